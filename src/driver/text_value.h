@@ -1,0 +1,128 @@
+// TextValue: a byte string of 0 to 32767 bytes, no terminator, no character
+// set. Three kinds of text reach an operation:
+//
+//   Text          a result of a text operation. It belongs to whoever holds
+//                 it; passed into an operation it is consumed (released as
+//                 soon as that operation has used it). Its bytes are counted
+//                 against the near data area for as long as it lives.
+//   TextVariable  a program variable: it holds one text at a time and is only
+//                 read by the operations that receive it.
+//   constants     plain std::string_view, only read.
+//
+// TextArg is how an operation receives any of the three. Every empty result
+// is the one shared empty text: a default Text, which takes no space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "driver/near_data.h"
+
+namespace morvalen {
+
+inline constexpr std::int32_t kMaxTextLength = 32767;
+
+// What one stored text costs in the near data area besides its bytes: its
+// descriptor (length and owner back-pointer).
+inline constexpr std::uint32_t kTextOverhead = 4;
+
+inline std::uint32_t TextCost(std::size_t length) {
+  return length == 0 ? 0 : static_cast<std::uint32_t>(length) + kTextOverhead;
+}
+
+class Text {
+ public:
+  Text() = default;  // the shared empty text
+
+  // Adopts bytes whose cost has already been taken from `space`. Use
+  // NewText (text_space.h), which takes the cost and raises error 14.
+  Text(NearData& space, std::string bytes) : space_(&space), bytes_(std::move(bytes)) {
+    if (bytes_.empty()) space_ = nullptr;
+  }
+
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  Text(Text&& other) noexcept
+      : space_(std::exchange(other.space_, nullptr)), bytes_(std::move(other.bytes_)) {
+    other.bytes_.clear();
+  }
+  Text& operator=(Text&& other) noexcept {
+    if (this != &other) {
+      Release();
+      space_ = std::exchange(other.space_, nullptr);
+      bytes_ = std::move(other.bytes_);
+      other.bytes_.clear();
+    }
+    return *this;
+  }
+  ~Text() { Release(); }
+
+  std::string_view bytes() const { return bytes_; }
+  std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
+  bool empty() const { return bytes_.empty(); }
+
+  // Gives the text's space back and leaves it the empty text. Returns false
+  // when the area's bookkeeping does not agree (see text_space.h).
+  bool Release() {
+    bool consistent = true;
+    if (space_ != nullptr) consistent = space_->Give(TextCost(bytes_.size()));
+    space_ = nullptr;
+    bytes_.clear();
+    return consistent;
+  }
+
+ private:
+  NearData* space_ = nullptr;
+  std::string bytes_;
+};
+
+class TextVariable {
+ public:
+  std::string_view bytes() const { return text_.bytes(); }
+  std::int16_t length() const { return text_.length(); }
+  bool empty() const { return text_.empty(); }
+
+  // Only AssignText and ReleaseText change a variable.
+  Text& storage() { return text_; }
+
+ private:
+  Text text_;
+};
+
+class TextArg {
+ public:
+  TextArg(Text&& temporary) : owned_(std::move(temporary)), view_(owned_.bytes()), temp_(true) {}
+  TextArg(const TextVariable& variable) : view_(variable.bytes()) {}
+  TextArg(std::string_view constant) : view_(constant) {}
+  TextArg(const char* constant) : view_(constant) {}
+
+  TextArg(const TextArg&) = delete;
+  TextArg& operator=(const TextArg&) = delete;
+
+  std::string_view bytes() const { return view_; }
+  std::int16_t length() const { return static_cast<std::int16_t>(view_.size()); }
+  bool temporary() const { return temp_; }
+
+  // Takes the temporary over without a copy (AssignText). Only for a
+  // temporary argument.
+  Text TakeOver() {
+    view_ = {};
+    temp_ = false;
+    return std::move(owned_);
+  }
+  // Releases a temporary argument now ("the text is released as soon as the
+  // operation has used it"); nothing for a variable or constant.
+  bool Consume() {
+    view_ = {};
+    return owned_.Release();
+  }
+
+ private:
+  Text owned_;
+  std::string_view view_;
+  bool temp_ = false;
+};
+
+}  // namespace morvalen
