@@ -8,6 +8,20 @@
 
 namespace morvalen {
 
+// Size of the near data area. The program's data segment is 64 KB: the
+// initialised data first (4096 bytes: the 1625-byte message table and the
+// run-time's own tables and buffers, the program's variables among them),
+// then the 2048-byte stack, then this area up to the segment's end:
+// 65536 - 4096 - 2048 = 59392 bytes.
+//
+// What lives here costs:
+//   a text       its length + 4 bytes (length and owner); the empty text 0;
+//   a file entry its record length + its normalised path + a few dozen bytes
+//                of entry fields (the file table decides the exact figure).
+// So 255 files of record length 36 with paths of 128 characters take about
+// 50 KB, and a text of 32767 bytes fits beside the names of a run.
+inline constexpr std::uint32_t kNearDataCapacity = 0x10000 - 4096 - 2048;
+
 class NearData {
  public:
   explicit NearData(std::uint32_t capacity) : capacity_(capacity) {}

@@ -63,6 +63,14 @@ class Text {
   std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
 
+  // Appends bytes to a stored (non-empty) text, taking their cost from its
+  // area. False, and nothing changed, when they do not fit.
+  bool Append(std::string_view more) {
+    if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
+    bytes_.append(more);
+    return true;
+  }
+
   // Gives the text's space back and leaves it the empty text. Returns false
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {

@@ -6,11 +6,6 @@
 
 namespace morvalen {
 
-// Size of the near data area, from the layout of the program's data segment:
-// 64 KB less the initialised data and the 2048-byte stack. (Fixed with the
-// text space.)
-inline constexpr std::uint32_t kNearDataCapacity = 60 * 1024;
-
 struct FrameState {};
 
 }  // namespace morvalen

@@ -1,0 +1,33 @@
+// EnvironmentValue: the lookup of one variable in the environment block the
+// process received from DOS.
+#include <string>
+
+#include "driver/text_ops.h"
+#include "driver/text_space.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+Text EnvironmentValue(Runtime& rt, TextArg name) {
+  const std::string_view wanted = name.bytes();
+  // Both checks come before the block is read.
+  if (wanted.empty()) RaiseError(rt, kIllegalFunctionCall);
+  if (wanted.find_first_of(" =") != std::string_view::npos) RaiseError(rt, kIllegalFunctionCall);
+
+  // The first entry that begins with exactly the name, byte for byte,
+  // followed by "=" wins; a missing variable is the empty text.
+  Text result;
+  for (const std::string& entry : rt.dos().Environment()) {
+    const std::string_view bytes = entry;
+    if (bytes.size() > wanted.size() && bytes.starts_with(wanted) && bytes[wanted.size()] == '=') {
+      const std::string_view value = bytes.substr(wanted.size() + 1);
+      result = NewText(rt, value.substr(0, value.find('\0')));
+      break;
+    }
+  }
+  ConsumeChecked(rt, name);
+  return result;
+}
+
+}  // namespace morvalen

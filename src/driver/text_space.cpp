@@ -1,0 +1,28 @@
+// Taking texts from the near data area and giving them back.
+#include "driver/text_space.h"
+
+#include <string>
+
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+Text NewText(Runtime& rt, std::string_view bytes) {
+  if (bytes.empty()) return Text{};
+  if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
+      !rt.nearData.Take(TextCost(bytes.size()))) {
+    RaiseError(rt, kOutOfStringSpace);
+  }
+  return Text(rt.nearData, std::string(bytes));
+}
+
+void ReleaseChecked(Runtime& rt, Text& text) {
+  if (!text.Release()) RaiseError(rt, kStringSpaceCorrupt);
+}
+
+void ConsumeChecked(Runtime& rt, TextArg& arg) {
+  if (!arg.Consume()) RaiseError(rt, kStringSpaceCorrupt);
+}
+
+}  // namespace morvalen

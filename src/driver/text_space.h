@@ -1,0 +1,27 @@
+// The text space: texts are stored in the near data area, and a text that
+// does not fit there raises error 14 "Out of string space". Released space
+// comes back at once, so nothing is left to reclaim before refusing.
+#pragma once
+
+#include <string_view>
+
+#include "driver/text_value.h"
+
+namespace morvalen {
+
+struct Runtime;
+
+inline constexpr std::uint16_t kOutOfStringSpace = 14;
+inline constexpr std::uint16_t kStringSpaceCorrupt = 0x9000;
+
+// A new text holding `bytes`; the empty text for no bytes. Raises 14 when the
+// space cannot hold it (or when it is longer than 32767 bytes).
+Text NewText(Runtime& rt, std::string_view bytes);
+
+// Releases a text, or a temporary argument now that the operation has used
+// it. Raises 9000h "String space corrupt" when the space's bookkeeping does
+// not agree with the text being released.
+void ReleaseChecked(Runtime& rt, Text& text);
+void ConsumeChecked(Runtime& rt, TextArg& arg);
+
+}  // namespace morvalen

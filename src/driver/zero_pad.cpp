@@ -1,0 +1,65 @@
+// ZeroPad, a procedure of the program: each call of a run-time operation
+// sets its call site first.
+#include "driver/zero_pad.h"
+
+#include <array>
+
+#include "driver/call_sites.h"
+#include "driver/text_ops.h"
+#include "driver/text_space.h"
+#include "frame/call_site.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+namespace {
+
+constexpr bool SitesAscendInZeroPadsCode() {
+  const std::array sites = {kZeroPadIntegerText,  kZeroPadTrimLeadingBlanks, kZeroPadAssignTrimmed,
+                            kZeroPadTextLength,   kZeroPadRepeatFirstChar,   kZeroPadConcatText,
+                            kZeroPadAssignResult, kZeroPadReleaseTrimmed,    kZeroPadCopyResult,
+                            kZeroPadReleaseResult};
+  std::uint16_t previous = kZeroPadCode;
+  for (const CallSite& site : sites) {
+    if (site.segment != kProgramCodeSegment || site.offset <= previous) return false;
+    previous = site.offset;
+  }
+  return previous < kZeroPadCodeEnd;
+}
+static_assert(SitesAscendInZeroPadsCode());
+
+}  // namespace
+
+Text ZeroPad(Runtime& rt, std::int16_t value, std::int16_t width) {
+  ProcedureScope current(rt.errors, Procedure::kZeroPad);
+  // The two locals start empty; if an error unwinds through here they are
+  // released with the rest of the run's temporaries.
+  TextVariable trimmed;
+  TextVariable result;
+
+  SetCallSite(rt, kZeroPadIntegerText);
+  Text number = IntegerText(rt, value);
+  SetCallSite(rt, kZeroPadTrimLeadingBlanks);
+  Text trimmedNumber = TrimLeadingBlanks(rt, std::move(number));
+  SetCallSite(rt, kZeroPadAssignTrimmed);
+  AssignText(rt, std::move(trimmedNumber), trimmed);
+
+  SetCallSite(rt, kZeroPadTextLength);
+  const auto padLength = static_cast<std::int16_t>(width - TextLength(rt, trimmed));
+
+  SetCallSite(rt, kZeroPadRepeatFirstChar);
+  Text pad = RepeatFirstChar(rt, padLength, "0");
+  SetCallSite(rt, kZeroPadConcatText);
+  Text padded = ConcatText(rt, std::move(pad), trimmed);
+  SetCallSite(rt, kZeroPadAssignResult);
+  AssignText(rt, std::move(padded), result);
+
+  SetCallSite(rt, kZeroPadReleaseTrimmed);
+  ReleaseText(rt, trimmed);
+  SetCallSite(rt, kZeroPadCopyResult);
+  Text returned = NewText(rt, result.bytes());
+  SetCallSite(rt, kZeroPadReleaseResult);
+  ReleaseText(rt, result);
+  return returned;
+}
+
+}  // namespace morvalen

@@ -1,0 +1,15 @@
+// Setting the call site: a program procedure calls SetCallSite right before
+// each call of a run-time operation, with the fixed site of that call, so an
+// error raised anywhere inside the operation is reported at that place.
+#pragma once
+
+#include "frame/error_state.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+inline void SetCallSite(Runtime& rt, CallSite site) {
+  rt.errors.SiteOf(rt.errors.currentProcedure) = site;
+}
+
+}  // namespace morvalen

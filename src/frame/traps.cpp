@@ -1,0 +1,30 @@
+// The division and overflow traps.
+#include "frame/traps.h"
+
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+// The host does not say which instruction trapped, so the place reported is
+// the current procedure's last call site, as for any other error.
+
+void DivisionTrap(Runtime& rt) {
+  RaiseError(rt, 11);
+}
+
+void OverflowTrap(Runtime& rt) {
+  RaiseError(rt, rt.errors.operationsInProgress > 0 ? 5 : 6);
+}
+
+machine::InterruptVector DivisionTrapVector(Runtime& rt) {
+  return {kRuntimeCodeSegment, kDivisionTrapOffset,
+          [&rt](const machine::CriticalError&) -> machine::CriticalAction { DivisionTrap(rt); }};
+}
+
+machine::InterruptVector OverflowTrapVector(Runtime& rt) {
+  return {kRuntimeCodeSegment, kOverflowTrapOffset,
+          [&rt](const machine::CriticalError&) -> machine::CriticalAction { OverflowTrap(rt); }};
+}
+
+}  // namespace morvalen

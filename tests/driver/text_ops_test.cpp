@@ -1,0 +1,187 @@
+#include "driver/text_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/text_space.h"
+#include "frame/runtime.h"
+#include "support/bare_machine.h"
+#include "support/raised_code.h"
+
+namespace morvalen {
+namespace {
+
+using testing::BareMachine;
+using testing::RaisedCode;
+
+struct TextOpsTest : ::testing::Test {
+  BareMachine machine;
+  Runtime rt{machine};
+};
+
+TEST_F(TextOpsTest, IntegerTextHasSignPositionAndDigits) {
+  const std::vector<std::pair<std::int16_t, std::string>> cases = {
+      {0, " 0"}, {42, " 42"}, {-5, "-5"}, {32767, " 32767"}, {-32768, "-32768"}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(IntegerText(rt, value).bytes(), expected) << value;
+  }
+}
+
+TEST_F(TextOpsTest, TrimLeadingBlanksRemovesOnlyLeadingSpaces) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"   ab  ", "ab  "},  // blanks at the end stay
+      {"\t ab", "\t ab"},   // a tab stops the trimming
+      {" \0 x"s, "\0 x"s},  // so does a NUL
+      {"a b", "a b"},      {"    ", ""}, {"", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(TrimLeadingBlanks(rt, std::string_view(input)).bytes(), expected) << input;
+    EXPECT_EQ(TrimLeadingBlanks(rt, NewText(rt, input)).bytes(), expected) << input;
+  }
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+TEST_F(TextOpsTest, RepeatFirstCharChecksTextBeforeCount) {
+  struct Case {
+    std::int16_t count;
+    std::string text;
+    ErrorCode error;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {0, "", 5, ""},  // the empty text is refused before the count is looked at
+      {-1, "", 5, ""}, {-1, "0", 5, ""},
+      {0, "0", 0, ""}, {3, "xyz", 0, "xxx"},  // only the first byte counts
+  };
+  for (const Case& c : cases) {
+    Text result;
+    EXPECT_EQ(RaisedCode([&] { result = RepeatFirstChar(rt, c.count, std::string_view(c.text)); }),
+              c.error)
+        << c.count << " '" << c.text << "'";
+    EXPECT_EQ(result.bytes(), c.result);
+  }
+}
+
+TEST_F(TextOpsTest, ConcatTextRefusesOverlongResultBeforeTakingSpace) {
+  const std::string full(32767, 'a');
+  const std::string almost(32766, 'a');
+
+  TextVariable held;
+  AssignText(rt, std::string_view(full), held);
+  const std::uint32_t before = rt.nearData.used();
+  EXPECT_EQ(RaisedCode([&] { (void)ConcatText(rt, held, "b"); }), 5);
+  EXPECT_EQ(rt.nearData.used(), before);
+  ReleaseText(rt, held);
+
+  {
+    Text joined = ConcatText(rt, std::string_view(almost), "b");
+    EXPECT_EQ(joined.length(), 32767);
+    EXPECT_EQ(joined.bytes().back(), 'b');
+  }
+  // A temporary left text of 32766 bytes is extended where it lies.
+  Text extended = ConcatText(rt, NewText(rt, almost), "c");
+  EXPECT_EQ(extended.length(), 32767);
+  EXPECT_EQ(extended.bytes().back(), 'c');
+}
+
+TEST_F(TextOpsTest, ConsumedTemporariesGiveTheirSpaceBack) {
+  {
+    Text joined = ConcatText(rt, NewText(rt, "left"), NewText(rt, "right"));
+    EXPECT_EQ(joined.bytes(), "leftright");
+    EXPECT_EQ(rt.nearData.used(), TextCost(9));
+    EXPECT_EQ(TextLength(rt, std::move(joined)), 9);
+    EXPECT_EQ(rt.nearData.used(), 0u);
+  }
+  Text empty = ConcatText(rt, "", NewText(rt, ""));
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(ConcatText(rt, "", NewText(rt, "r")).bytes(), "r");
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+TEST_F(TextOpsTest, AssignTextTakesOverTemporariesAndCopiesVariables) {
+  TextVariable a;
+  TextVariable b;
+  AssignText(rt, NewText(rt, "first"), a);
+  EXPECT_EQ(rt.nearData.used(), TextCost(5));  // taken over, not copied
+
+  AssignText(rt, a, b);
+  EXPECT_EQ(a.bytes(), "first");
+  EXPECT_EQ(b.bytes(), "first");
+  EXPECT_EQ(rt.nearData.used(), 2 * TextCost(5));
+
+  AssignText(rt, "xy", a);  // the previous text is released
+  EXPECT_EQ(rt.nearData.used(), TextCost(5) + TextCost(2));
+
+  AssignText(rt, a, a);  // assigned to itself, the variable keeps its bytes
+  EXPECT_EQ(a.bytes(), "xy");
+
+  ReleaseText(rt, a);
+  ReleaseText(rt, b);
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+TEST_F(TextOpsTest, ReleaseFindsBrokenBookkeeping) {
+  TextVariable held;
+  AssignText(rt, "abc", held);
+  // Something gave the variable's space back behind its back.
+  ASSERT_TRUE(rt.nearData.Give(rt.nearData.used()));
+  EXPECT_EQ(RaisedCode([&] { ReleaseText(rt, held); }), 0x9000);
+}
+
+TEST(TextSpace, LongTempValueRunsOutOfStringSpace) {
+  BareMachine machine{"TEMP=" + std::string(32000, 'D')};
+  Runtime rt(machine);
+  TextVariable first;
+  AssignText(rt, EnvironmentValue(rt, "TEMP"), first);
+  // A second copy does not fit beside the first in the near data area.
+  EXPECT_EQ(RaisedCode([&] { (void)EnvironmentValue(rt, "TEMP"); }), 14);
+  EXPECT_EQ(rt.nearData.used(), TextCost(32000));
+  ReleaseText(rt, first);
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").length(), 32000);
+}
+
+TEST(TextSpace, ValueLongerThanATextCannotBeStored) {
+  BareMachine machine{"TEMP=" + std::string(40000, 'D')};
+  Runtime rt(machine);
+  EXPECT_EQ(RaisedCode([&] { (void)EnvironmentValue(rt, "TEMP"); }), 14);
+}
+
+TEST(EnvironmentValueTest, FirstEntryWithExactNameWins) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {{"TEMP=C:\\TMP"}, "C:\\TMP"},
+      {{"TEMPDIR=X"}, ""},
+      {{"temp=C:\\TMP"}, ""},
+      {{"TEMP"}, ""},
+      {{"TEMP="}, ""},
+      {{"PATH=C:\\", "TEMP=A", "TEMP=B"}, "A"},
+      {{"XTEMP=Q", "TEMPDIR=X", "TEMP=C:\\T=1 "}, "C:\\T=1 "},  // value taken as it stands
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    BareMachine machine;
+    machine.bare().environment = c.entries;
+    Runtime rt(machine);
+    EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), c.value)
+        << (c.entries.empty() ? std::string("(none)") : c.entries.back());
+  }
+}
+
+TEST(EnvironmentValueTest, RefusesEmptyNameAndNamesWithBlankOrEquals) {
+  BareMachine machine{"TE MP=1", "TE=1", "=1"};
+  Runtime rt(machine);
+  for (std::string_view name : {"", "TE MP", "TE=", "=", " "}) {
+    EXPECT_EQ(RaisedCode([&] { (void)EnvironmentValue(rt, name); }), 5) << "'" << name << "'";
+  }
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+}  // namespace
+}  // namespace morvalen
