@@ -1,0 +1,174 @@
+#include "frame/error_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/call_sites.h"
+#include "driver/zero_pad.h"
+#include "frame/call_site.h"
+#include "frame/raise_error.h"
+#include "frame/run_guarded.h"
+#include "frame/runtime.h"
+#include "frame/traps.h"
+#include "support/bare_machine.h"
+#include "support/raised_code.h"
+
+namespace morvalen {
+namespace {
+
+using testing::BareExit;
+using testing::BareMachine;
+using testing::RaisedCode;
+
+constexpr CallSite kSite{0x0E6C, 0x00AF};
+
+TEST(ErrorReport, BytesByCode) {
+  const std::vector<std::pair<std::uint16_t, std::string>> cases = {
+      {75, "\r\nPath/File access error in module MORVALEN at address 0E6C:00AF\r\n"},
+      {200, "\r\nUnprintable error in module MORVALEN at address 0E6C:00AF\r\n"},
+      {255, "\r\nUnprintable error in module MORVALEN at address 0E6C:00AF\r\n"},
+      {0x9000, "\r\nString space corrupt in module MORVALEN at address 0E6C:00AF\r\n"},
+      {0x9007, "\r\nOut of stack space in module MORVALEN at address 0E6C:00AF\r\n"},
+      {0x9400, "\r\nNo line number in module MORVALEN at address 0E6C:00AF\r\n"},
+      {0x9800, "\r\nRequires DOS 2.10 or later\r\n"},
+      {0x9802, "\r\nOut of memory\r\n"},
+  };
+  for (const auto& [code, expected] : cases) {
+    BareMachine machine;
+    Runtime rt(machine);
+    WriteErrorReport(rt, code, kSite);
+    EXPECT_EQ(machine.bare().output, expected) << std::hex << code;
+  }
+}
+
+TEST(ErrorReport, AddressIsFourUpperCaseDigitsEachSide) {
+  BareMachine machine;
+  Runtime rt(machine);
+  WriteErrorReport(rt, 5, CallSite{0x00A0, 0xBEEF});
+  EXPECT_EQ(machine.bare().output,
+            "\r\nIllegal function call in module MORVALEN at address 00A0:BEEF\r\n");
+}
+
+// Runs `body` as the main procedure under the top level; returns the exit
+// code the run ended with.
+int RunAsMain(Runtime& rt, const std::function<void()>& body) {
+  rt.errors.currentProcedure = Procedure::kMainProcedure;
+  try {
+    RunGuarded(rt, body);
+  } catch (const BareExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+TEST(RunGuardedTest, ReportsAtTheCallSiteAndExitsWithTheErrorsCode) {
+  struct Case {
+    std::uint16_t code;
+    int exitCode;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {75, 75, "\r\nPath/File access error in module MORVALEN at address 0E6C:0047\r\n"},
+      {200, 200, "\r\nUnprintable error in module MORVALEN at address 0E6C:0047\r\n"},
+      {255, 255, "\r\nUnprintable error in module MORVALEN at address 0E6C:0047\r\n"},
+      {0x9000, 255, "\r\nString space corrupt in module MORVALEN at address 0E6C:0047\r\n"},
+      {0x9800, 255, "\r\nRequires DOS 2.10 or later\r\n"},
+  };
+  for (const Case& c : cases) {
+    BareMachine machine;
+    Runtime rt(machine);
+    const int exitCode = RunAsMain(rt, [&] {
+      SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0047});
+      RaiseError(rt, c.code);
+    });
+    EXPECT_EQ(exitCode, c.exitCode) << std::hex << c.code;
+    EXPECT_EQ(rt.errors.currentErrorCode, c.code);
+    // The report comes first; termination may add its own lines after it.
+    EXPECT_EQ(machine.bare().output.substr(0, c.report.size()), c.report) << std::hex << c.code;
+  }
+}
+
+TEST(RunGuardedTest, LatestCallSiteOfTheCurrentProcedureIsReported) {
+  BareMachine machine;
+  Runtime rt(machine);
+  const int exitCode = RunAsMain(rt, [&] {
+    SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0040});
+    SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0052});
+    (void)ZeroPad(rt, -100, 3);
+  });
+  EXPECT_EQ(exitCode, 5);
+  EXPECT_TRUE(machine.bare().output.starts_with(
+      "\r\nIllegal function call in module MORVALEN at address 0E6C:0135\r\n"))
+      << machine.bare().output;
+  EXPECT_EQ(rt.errors.errorSite, kZeroPadRepeatFirstChar);
+}
+
+TEST(RunGuardedTest, NormalReturnWritesNothing) {
+  BareMachine machine;
+  Runtime rt(machine);
+  RunGuarded(rt, [] {});
+  EXPECT_EQ(machine.bare().output, "");
+  EXPECT_EQ(rt.errors.currentErrorCode, 0);
+}
+
+TEST(RaiseErrorTest, FilledInputTrapTakesTheErrorBackUnreported) {
+  BareMachine machine;
+  Runtime rt(machine);
+  rt.errors.currentProcedure = Procedure::kMainProcedure;
+  SetCallSite(rt, kSite);
+  bool trapped = false;
+  {
+    InputErrorTrapScope trap(rt.errors);
+    try {
+      RaiseError(rt, 6);
+    } catch (const RaisedError& error) {
+      trapped = error.trapped();
+      EXPECT_EQ(error.code(), 6);
+    }
+  }
+  EXPECT_TRUE(trapped);
+  EXPECT_EQ(rt.errors.currentErrorCode, 0);
+  EXPECT_EQ(machine.bare().output, "");
+  EXPECT_FALSE(rt.errors.inputErrorTrap);
+  // Emptied again, the next error is a real one.
+  try {
+    RaiseError(rt, 6);
+  } catch (const RaisedError& error) {
+    EXPECT_FALSE(error.trapped());
+  }
+  EXPECT_EQ(rt.errors.currentErrorCode, 6);
+  EXPECT_EQ(rt.errors.errorSite, kSite);
+}
+
+TEST(RaiseErrorTest, BeforeTheMainProcedureTheSiteIsTheStartOfTheCode) {
+  BareMachine machine;
+  Runtime rt(machine);
+  EXPECT_EQ(RaisedCode([&] { RaiseError(rt, 7); }), 7);
+  EXPECT_EQ(rt.errors.errorSite, (CallSite{kProgramCodeSegment, 0x0000}));
+}
+
+TEST(Traps, DivisionAndOverflowRaiseThroughTheirVectors) {
+  BareMachine machine;
+  Runtime rt(machine);
+  rt.errors.currentProcedure = Procedure::kMainProcedure;
+  SetCallSite(rt, kSite);
+  const machine::InterruptVector division = DivisionTrapVector(rt);
+  const machine::InterruptVector overflow = OverflowTrapVector(rt);
+  ASSERT_TRUE(division.handler && overflow.handler);
+
+  EXPECT_EQ(RaisedCode([&] { division.handler({}); }), 11);
+  EXPECT_EQ(rt.errors.errorSite, kSite);
+  // The program's own code trapped: Overflow.
+  EXPECT_EQ(RaisedCode([&] { overflow.handler({}); }), 6);
+  {
+    // Inside a run-time operation: Illegal function call.
+    RuntimeOperation inProgress(rt.errors);
+    EXPECT_EQ(RaisedCode([&] { overflow.handler({}); }), 5);
+  }
+  EXPECT_EQ(rt.errors.operationsInProgress, 0);
+}
+
+}  // namespace
+}  // namespace morvalen
