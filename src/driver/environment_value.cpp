@@ -21,8 +21,7 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
   for (const std::string& entry : rt.dos().Environment()) {
     const std::string_view bytes = entry;
     if (bytes.size() > wanted.size() && bytes.starts_with(wanted) && bytes[wanted.size()] == '=') {
-      const std::string_view value = bytes.substr(wanted.size() + 1);
-      result = NewText(rt, value.substr(0, value.find('\0')));
+      result = NewText(rt, bytes.substr(wanted.size() + 1));
       break;
     }
   }
