@@ -105,6 +105,23 @@ TEST(RunGuardedTest, LatestCallSiteOfTheCurrentProcedureIsReported) {
   EXPECT_EQ(rt.errors.errorSite, kZeroPadRepeatFirstChar);
 }
 
+TEST(RunGuardedTest, ErrorWhileTerminatingIsReportedAgain) {
+  BareMachine machine;
+  Runtime rt(machine);
+  machine.bare().beforeExit = [&] { RaiseError(rt, 61); };
+  const int exitCode = RunAsMain(rt, [&] {
+    SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0047});
+    RaiseError(rt, 75);
+  });
+  EXPECT_EQ(exitCode, 61);
+  EXPECT_TRUE(machine.bare().output.starts_with(
+      "\r\nPath/File access error in module MORVALEN at address 0E6C:0047\r\n"))
+      << machine.bare().output;
+  EXPECT_NE(machine.bare().output.find("\r\nDisk full in module MORVALEN at address 0E6C:0047\r\n"),
+            std::string::npos)
+      << machine.bare().output;
+}
+
 TEST(RunGuardedTest, NormalReturnWritesNothing) {
   BareMachine machine;
   Runtime rt(machine);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -25,6 +27,9 @@ class BareDos : public machine::Dos {
   std::string output;  // bytes written to standard output
   machine::VectorTable vectors;
   bool breakFlag = false;
+  // Runs when the process is about to end; a test may raise from it to stand
+  // for an error met while termination closes the files.
+  std::function<void()> beforeExit;
 
   void DirectOutput(std::uint8_t byte) override { output.push_back(static_cast<char>(byte)); }
   std::uint8_t FlushAndInput(std::uint8_t) override { return 0x0D; }
@@ -72,7 +77,10 @@ class BareDos : public machine::Dos {
   machine::DosResult<machine::ResizeOutcome> ResizeBlock(std::uint16_t) override {
     return machine::DosResult<machine::ResizeOutcome>::Fail(machine::DosError::kNotEnoughMemory);
   }
-  [[noreturn]] void Exit(std::uint8_t code) override { throw BareExit{code}; }
+  [[noreturn]] void Exit(std::uint8_t code) override {
+    if (beforeExit) std::exchange(beforeExit, nullptr)();
+    throw BareExit{code};
+  }
   machine::DosStatus FindFirst(std::string_view, std::uint16_t) override {
     return machine::DosFail(machine::DosError::kNoMoreFiles);
   }
