@@ -1,9 +1,59 @@
-// FileTable: the open files by file number, the in-flight slots, PathBuffer
-// and FindBuffer. (Filled in with the record files.)
+// FileTable: the open files by file number, the in-flight slots, PathBuffer,
+// FindBuffer (the DOS transfer area of the directory search), the printer
+// channel and what the critical-error handler keeps.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_entry.h"
+#include "files/path_buffer.h"
+#include "machine/dos.h"
 
 namespace morvalen {
 
-class FileTable {};
+// The printer channel: one fixed entry outside the table, opened by the first
+// printer output and closed with all the files.
+struct PrinterChannel {
+  bool opened = false;
+  machine::Handle handle = 0;
+  std::uint8_t mode = static_cast<std::uint8_t>(FileMode::kOutput);
+  std::int8_t deviceCode = -6;
+  std::uint8_t lineWidth = 80;
+};
+
+// The last device error that the critical-error handler stored: its code and
+// the failing drive ("A:") or character device (its eight-character name).
+struct DeviceError {
+  std::uint8_t code = 0;
+  std::string name;
+};
+
+struct FileTable {
+  // The open files, visited one by one; at most one per file number.
+  std::vector<FileEntry> entries;
+
+  // What an operation is closing at the moment: a bare DOS handle, or the
+  // entry with this file number.
+  std::optional<machine::Handle> handleInFlight;
+  std::optional<std::uint8_t> entryInFlight;
+
+  PathBuffer pathBuffer{};
+  std::array<std::uint8_t, machine::kFindBufferSize> findBuffer{};
+
+  PrinterChannel printer;
+
+  DeviceError lastDeviceError;
+  bool resettingDisks = false;  // the critical-error handler is running 0Dh
+
+  // The entry with `fileNumber`, or none. A number outside 1..255 names none.
+  FileEntry* Find(std::int16_t fileNumber);
+  // Removes the entry with `fileNumber`; its space goes back to the area.
+  void Remove(std::uint8_t fileNumber);
+};
 
 }  // namespace morvalen

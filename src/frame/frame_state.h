@@ -6,6 +6,8 @@
 
 namespace morvalen {
 
-struct FrameState {};
+struct FrameState {
+  std::uint8_t dosMajorVersion = 0;
+};
 
 }  // namespace morvalen

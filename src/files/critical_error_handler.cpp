@@ -1,0 +1,99 @@
+// The critical-error handler (interrupt 24h).
+#include "files/critical_error_handler.h"
+
+#include "files/dos_failures.h"
+#include "files/file_errors.h"
+#include "files/in_flight.h"
+#include "frame/runtime.h"
+#include "frame/traps.h"
+
+namespace morvalen {
+
+namespace {
+
+// The critical error codes the handler tells apart.
+constexpr std::uint8_t kWriteProtected = 0x00;
+constexpr std::uint8_t kUnknownUnit = 0x01;
+constexpr std::uint8_t kNotReady = 0x02;
+constexpr std::uint8_t kUnknownMedia = 0x07;
+constexpr std::uint8_t kOutOfPaper = 0x09;
+constexpr std::uint8_t kWriteFault = 0x0A;
+
+// Marks the disk reset for as long as it runs.
+class DiskResetScope {
+ public:
+  explicit DiskResetScope(FileTable& files) : files_(files) { files_.resettingDisks = true; }
+  ~DiskResetScope() { files_.resettingDisks = false; }
+  DiskResetScope(const DiskResetScope&) = delete;
+  DiskResetScope& operator=(const DiskResetScope&) = delete;
+
+ private:
+  FileTable& files_;
+};
+
+DeviceError DescribeFailure(const machine::CriticalError& failure) {
+  DeviceError error;
+  error.code = failure.code;
+  if (failure.onDisk) {
+    error.name = {static_cast<char>('A' + failure.drive), ':'};
+  } else {
+    error.name = failure.deviceName;
+    error.name.resize(8, ' ');
+  }
+  return error;
+}
+
+}  // namespace
+
+ErrorCode CriticalErrorCode(const machine::CriticalError& failure, bool sharingViolation) {
+  if (sharingViolation) return file_error::kPermissionDenied;
+  switch (failure.code) {
+    case kWriteProtected:
+      return file_error::kPermissionDenied;
+    case kUnknownUnit:
+      return file_error::kDeviceUnavailable;
+    case kOutOfPaper:
+      return file_error::kOutOfPaper;
+    case kWriteFault:
+      return file_error::kDeviceFault;
+    case kNotReady:
+      return failure.onDisk ? file_error::kDiskNotReady : file_error::kDeviceTimeout;
+    case kUnknownMedia:
+      if (failure.onDisk) return file_error::kDiskMediaError;
+      break;
+    default:
+      break;
+  }
+  return file_error::kDeviceIoError;
+}
+
+machine::CriticalAction CriticalErrorHandler(Runtime& rt, const machine::CriticalError& failure) {
+  FileTable& files = rt.files;
+  // A failure of the disk reset below: let DOS ignore it and go on.
+  if (files.resettingDisks) return machine::CriticalAction::kIgnore;
+
+  if (failure.code == kWriteProtected) {
+    DiskResetScope resetting(files);
+    rt.dos().DiskReset();
+  }
+
+  bool sharingViolation = false;
+  if (DosMajorVersion(rt) >= 3) {
+    const machine::DosError extended = rt.dos().GetExtendedError().error;
+    sharingViolation = extended == machine::DosError::kSharingViolation ||
+                       extended == machine::DosError::kLockViolation;
+  }
+  rt.dos().Version();
+  files.lastDeviceError = DescribeFailure(failure);
+
+  ReleaseInFlight(rt);
+  RaiseError(rt, CriticalErrorCode(failure, sharingViolation));
+}
+
+machine::InterruptVector CriticalErrorVector(Runtime& rt) {
+  return machine::InterruptVector{
+      kRuntimeCodeSegment, kCriticalErrorHandlerOffset,
+      [&rt](const machine::CriticalError& failure) { return CriticalErrorHandler(rt, failure); }};
+}
+
+}  // namespace morvalen

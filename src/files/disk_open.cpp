@@ -1,0 +1,234 @@
+// The disk driver's open: the path in PathBuffer is opened (created first when
+// it does not exist), and the new entry goes into the file table.
+#include <algorithm>
+#include <array>
+
+#include "files/disk_driver.h"
+#include "files/dos_failures.h"
+#include "files/file_errors.h"
+#include "files/find_open_file.h"
+#include "files/in_flight.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+using machine::DosError;
+using machine::DosResult;
+using machine::Handle;
+
+constexpr std::uint8_t kAccessRead = 0;
+constexpr std::uint8_t kAccessWrite = 1;
+constexpr std::uint8_t kAccessReadWrite = 2;
+
+constexpr std::uint16_t kRandomDefaultLength = 128;
+constexpr std::uint16_t kSequentialDefaultLength = 512;
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
+constexpr std::int32_t kAppendSearchSpan = 128;
+
+bool IsMode(std::uint8_t mode, FileMode m) {
+  return mode == static_cast<std::uint8_t>(m);
+}
+
+std::uint16_t EffectiveRecordLength(std::uint8_t mode, std::int16_t given) {
+  if (IsMode(mode, FileMode::kBinary)) return 1;
+  if (given != -1) return static_cast<std::uint16_t>(given);
+  if (IsMode(mode, FileMode::kInput) || IsMode(mode, FileMode::kOutput) ||
+      IsMode(mode, FileMode::kAppend)) {
+    return kSequentialDefaultLength;
+  }
+  return kRandomDefaultLength;
+}
+
+std::uint8_t AccessCode(std::uint8_t mode, std::uint8_t request) {
+  if (request == static_cast<std::uint8_t>(AccessRequest::kRead) ||
+      IsMode(mode, FileMode::kInput)) {
+    return kAccessRead;
+  }
+  if (request == static_cast<std::uint8_t>(AccessRequest::kWrite) ||
+      IsMode(mode, FileMode::kOutput)) {
+    return kAccessWrite;
+  }
+  return kAccessReadWrite;
+}
+
+// Opening one path: the access code in use, and the rules by which a refused
+// open is tried again with less access.
+class DiskOpening {
+ public:
+  DiskOpening(Runtime& rt, std::uint8_t mode, ModeWord modeWord)
+      : rt_(rt),
+        path_(PathIn(rt.files.pathBuffer)),
+        mode_(mode),
+        request_(modeWord.accessRequest()),
+        sharing_(modeWord.sharing()),
+        access_(AccessCode(mode, request_)) {}
+
+  std::uint8_t access() const { return access_; }
+
+  // 3Dh with the current access code, tried again with a lower one while DOS
+  // answers "access denied" and a retry is left.
+  DosResult<Handle> Open() {
+    for (;;) {
+      auto opened = rt_.dos().Open(path_, static_cast<std::uint8_t>(access_ | sharing_));
+      if (opened || opened.error != DosError::kAccessDenied || !RetryLeft()) return opened;
+      --access_;
+    }
+  }
+
+  Handle OpenExisting() {
+    auto opened = Open();
+    if (opened) return opened.value;
+    if (opened.error == DosError::kPathNotFound) RaiseError(rt_, file_error::kPathNotFound);
+    if (IsMode(mode_, FileMode::kInput)) {
+      if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
+      RaiseError(rt_, file_error::kFileNotFound);
+    }
+    if (opened.error == DosError::kFileNotFound) return CreateAndOpen();
+    if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
+    RaiseOther();
+  }
+
+ private:
+  bool RetryLeft() const {
+    if (request_ != static_cast<std::uint8_t>(AccessRequest::kNone)) return false;
+    if (IsMode(mode_, FileMode::kRandom) || IsMode(mode_, FileMode::kBinary)) return access_ > 0;
+    if (IsMode(mode_, FileMode::kAppend)) return access_ == kAccessReadWrite;
+    return false;
+  }
+
+  // Any other refusal: there is no handle or no room left.
+  [[noreturn]] void RaiseOther() {
+    RaiseError(rt_, IsMode(mode_, FileMode::kOutput) ? file_error::kTooManyFiles
+                                                     : file_error::kPathFileAccessError);
+  }
+
+  // A new file is created empty, closed, and opened again like an existing one.
+  Handle CreateAndOpen() {
+    auto created = rt_.dos().Create(path_, 0);
+    if (!created) {
+      if (created.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+      if (created.error == DosError::kAccessDenied) {
+        if (DosMajorVersion(rt_) < 3 ||
+            rt_.dos().GetExtendedError().error == DosError::kCannotMake) {
+          RaiseError(rt_, file_error::kTooManyFiles);
+        }
+        RaiseError(rt_, file_error::kPathFileAccessError);
+      }
+      RaiseOther();
+    }
+    {
+      HandleInFlightScope inFlight(rt_, created.value);
+      if (!rt_.dos().Close(created.value)) MapAccessDenied(rt_);
+    }
+    auto opened = Open();
+    if (opened) return opened.value;
+    if (opened.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+    if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
+    RaiseOther();
+  }
+
+  Runtime& rt_;
+  std::string_view path_;
+  std::uint8_t mode_;
+  std::uint8_t request_;
+  std::uint8_t sharing_;
+  std::uint8_t access_;
+};
+
+// Closes a handle that no entry holds, result ignored.
+void CloseBare(Runtime& rt, Handle handle) {
+  HandleInFlightScope inFlight(rt, handle);
+  rt.dos().Close(handle);
+}
+
+// An append-mode file goes to its first end-of-file mark within its last 128
+// bytes, or to its end when there is none.
+void PositionForAppend(Runtime& rt, const FileEntry& entry) {
+  machine::Dos& dos = rt.dos();
+  const auto end = dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0);
+  if (!end) RaiseError(rt, file_error::kBadRecordNumber);
+  const std::uint32_t tailStart = end.value > kAppendSearchSpan ? end.value - kAppendSearchSpan : 0;
+  if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
+                static_cast<std::int32_t>(tailStart))) {
+    RaiseError(rt, file_error::kBadRecordNumber);
+  }
+  std::array<std::uint8_t, kAppendSearchSpan> tail{};
+  const auto read = dos.Read(entry.handle, tail);
+  if (!read) RaiseTransferFailure(rt, false);
+  const auto filled = std::span(tail).first(std::min<std::size_t>(read.value, tail.size()));
+  const auto mark = std::find(filled.begin(), filled.end(), kEndOfFileMark);
+  const std::uint32_t position =
+      mark == filled.end() ? end.value
+                           : tailStart + static_cast<std::uint32_t>(mark - filled.begin());
+  if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
+                static_cast<std::int32_t>(position))) {
+    RaiseError(rt, file_error::kBadRecordNumber);
+  }
+}
+
+}  // namespace
+
+void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord) {
+  FileTable& files = rt.files;
+  std::uint8_t mode = modeWord.mode();
+  const std::uint16_t length = EffectiveRecordLength(mode, recordLength);
+  const std::string_view path = PathIn(files.pathBuffer);
+
+  if (IsMode(mode, FileMode::kOutput) || IsMode(mode, FileMode::kAppend)) {
+    CheckPathNotOpen(rt, path);
+  }
+
+  DiskOpening opening(rt, mode, modeWord);
+  const Handle handle = opening.OpenExisting();
+
+  if (IsMode(mode, FileMode::kAppend) && opening.access() == kAccessWrite) {
+    CloseBare(rt, handle);
+    RaiseError(rt, file_error::kPathFileAccessError);
+  }
+
+  // The entry: its space comes from the near data area, shared with the
+  // texts. When it does not fit, the handle just opened is closed again so
+  // that it is not lost.
+  if (!rt.nearData.Take(FileEntryCost(length, path.size()))) {
+    CloseBare(rt, handle);
+    RaiseError(rt, file_error::kOutOfMemory);
+  }
+  FileEntry& entry = files.entries.emplace_back(rt.nearData, length, path);
+  entry.mode = mode;
+  entry.handle = handle;
+  entry.deviceCode = 0;
+  entry.lineWidth = 255;
+  entry.fileNumber = fileNumber;
+  entry.flags = FlagMoreData;
+
+  const auto info = rt.dos().GetDeviceInfo(handle);
+  if (info && (info.value & machine::kDeviceIsChar) != 0) {
+    entry.flags = static_cast<std::uint8_t>(
+        entry.flags | (info.value & (machine::kDeviceConsoleIn | machine::kDeviceConsoleOut |
+                                     machine::kDeviceIsChar)));
+    const auto raw = static_cast<std::uint16_t>((info.value & 0x00FF) | machine::kDeviceRaw);
+    if (!rt.dos().SetDeviceInfo(handle, raw)) {
+      // The entry goes, and its handle is closed with it.
+      files.entryInFlight = fileNumber;
+      ReleaseInFlight(rt);
+      RaiseError(rt, file_error::kDeviceIoError);
+    }
+    if (!IsMode(mode, FileMode::kRandom) && !IsMode(mode, FileMode::kBinary)) {
+      entry.recordLength = 1;
+      if (IsMode(mode, FileMode::kAppend)) {
+        mode = static_cast<std::uint8_t>(FileMode::kOutput);
+        entry.mode = mode;
+      }
+    }
+  }
+
+  if (!entry.Has(FlagCharDevice)) {
+    if (IsMode(mode, FileMode::kOutput)) entry.flags |= FlagTruncatePending;
+    if (IsMode(mode, FileMode::kAppend)) PositionForAppend(rt, entry);
+  }
+}
+
+}  // namespace morvalen

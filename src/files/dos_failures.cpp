@@ -1,0 +1,32 @@
+// How a DOS failure of a file operation becomes a run-time error.
+#include "files/dos_failures.h"
+
+#include "files/file_errors.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+std::uint8_t DosMajorVersion(const Runtime& rt) {
+  return rt.frame.dosMajorVersion;
+}
+
+ErrorCode AccessDeniedError(Runtime& rt) {
+  if (DosMajorVersion(rt) < 3) return file_error::kPathFileAccessError;
+  const machine::DosError extended = rt.dos().GetExtendedError().error;
+  if (extended == machine::DosError::kSharingViolation ||
+      extended == machine::DosError::kLockViolation) {
+    return file_error::kPermissionDenied;
+  }
+  return file_error::kPathFileAccessError;
+}
+
+void MapAccessDenied(Runtime& rt) {
+  RaiseError(rt, AccessDeniedError(rt));
+}
+
+void RaiseTransferFailure(Runtime& rt, bool charDevice) {
+  if (charDevice) RaiseError(rt, file_error::kDeviceIoError);
+  MapAccessDenied(rt);
+}
+
+}  // namespace morvalen

@@ -1,0 +1,83 @@
+// The storage of an open-file entry.
+#include "files/file_entry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace morvalen {
+
+FileEntry::FileEntry(NearData& space, std::uint16_t length, std::string_view path)
+    : recordLength(length),
+      space_(&space),
+      bufferSize_(length),
+      storage_(std::size_t{length} + path.size() + 1, 0) {
+  std::copy(path.begin(), path.end(), storage_.begin() + length);
+}
+
+FileEntry::FileEntry(FileEntry&& other) noexcept
+    : mode(other.mode),
+      handle(other.handle),
+      deviceCode(other.deviceCode),
+      lineWidth(other.lineWidth),
+      flags(other.flags),
+      recordLength(other.recordLength),
+      deviceByteCount(other.deviceByteCount),
+      currentRecord(other.currentRecord),
+      bufferPosition(other.bufferPosition),
+      column(other.column),
+      fileNumber(other.fileNumber),
+      space_(std::exchange(other.space_, nullptr)),
+      bufferSize_(other.bufferSize_),
+      storage_(std::move(other.storage_)) {
+  other.storage_.clear();
+}
+
+FileEntry& FileEntry::operator=(FileEntry&& other) noexcept {
+  if (this != &other) {
+    GiveBack();
+    mode = other.mode;
+    handle = other.handle;
+    deviceCode = other.deviceCode;
+    lineWidth = other.lineWidth;
+    flags = other.flags;
+    recordLength = other.recordLength;
+    deviceByteCount = other.deviceByteCount;
+    currentRecord = other.currentRecord;
+    bufferPosition = other.bufferPosition;
+    column = other.column;
+    fileNumber = other.fileNumber;
+    space_ = std::exchange(other.space_, nullptr);
+    bufferSize_ = other.bufferSize_;
+    storage_ = std::move(other.storage_);
+    other.storage_.clear();
+  }
+  return *this;
+}
+
+FileEntry::~FileEntry() {
+  GiveBack();
+}
+
+void FileEntry::GiveBack() {
+  if (space_ != nullptr) space_->Give(cost());
+  space_ = nullptr;
+}
+
+std::uint32_t FileEntry::cost() const {
+  return FileEntryCost(bufferSize_, storage_.size() - bufferSize_ - 1);
+}
+
+std::span<std::uint8_t> FileEntry::recordBuffer() {
+  return std::span<std::uint8_t>(storage_).first(bufferSize_);
+}
+
+std::span<const std::uint8_t> FileEntry::recordBuffer() const {
+  return std::span<const std::uint8_t>(storage_).first(bufferSize_);
+}
+
+std::string_view FileEntry::path() const {
+  const auto bytes = std::span<const std::uint8_t>(storage_).subspan(bufferSize_);
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 1);
+}
+
+}  // namespace morvalen

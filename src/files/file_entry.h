@@ -1,0 +1,84 @@
+// FileEntry: one open file of the file table. The entry owns its record
+// buffer and its normalised path, held together in one allocation whose cost
+// is taken from the near data area (shared with the texts) for as long as the
+// entry lives.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "driver/near_data.h"
+#include "machine/dos.h"
+
+namespace morvalen {
+
+// The file modes, by their codes.
+enum class FileMode : std::uint8_t {
+  kInput = 1,
+  kOutput = 2,
+  kRandom = 4,
+  kAppend = 8,
+  kBinary = 32,  // byte mode: records of one byte, positions in bytes
+};
+
+// Bits of FileEntry::flags.
+inline constexpr std::uint8_t FlagConsoleIn = 0x01;
+inline constexpr std::uint8_t FlagConsoleOut = 0x02;
+inline constexpr std::uint8_t FlagMoreData = 0x04;
+inline constexpr std::uint8_t FlagLayoutDeclared = 0x08;
+inline constexpr std::uint8_t FlagTruncatePending = 0x40;
+inline constexpr std::uint8_t FlagCharDevice = 0x80;
+
+// What an entry costs in the near data area besides its record buffer and
+// its path with the terminator: the fields and the link of the table.
+inline constexpr std::uint32_t kFileEntryFixedCost = 24;
+
+inline std::uint32_t FileEntryCost(std::uint16_t recordLength, std::size_t pathLength) {
+  return kFileEntryFixedCost + recordLength + static_cast<std::uint32_t>(pathLength) + 1;
+}
+
+class FileEntry {
+ public:
+  // The storage's cost must already have been taken from `space`; the entry
+  // gives it back when it goes.
+  FileEntry(NearData& space, std::uint16_t length, std::string_view path);
+
+  FileEntry(const FileEntry&) = delete;
+  FileEntry& operator=(const FileEntry&) = delete;
+  FileEntry(FileEntry&& other) noexcept;
+  FileEntry& operator=(FileEntry&& other) noexcept;
+  ~FileEntry();
+
+  std::uint8_t mode = 0;  // a FileMode code
+  machine::Handle handle = 0;
+  std::int8_t deviceCode = 0;
+  std::uint8_t lineWidth = 255;
+  std::uint8_t flags = 0;
+  std::uint16_t recordLength = 0;
+  std::uint32_t deviceByteCount = 0;
+  std::int32_t currentRecord = 0;
+  std::uint16_t bufferPosition = 0;
+  std::uint8_t column = 0;
+  std::uint8_t fileNumber = 0;
+
+  bool Is(FileMode m) const { return mode == static_cast<std::uint8_t>(m); }
+  bool Has(std::uint8_t flag) const { return (flags & flag) != 0; }
+
+  std::span<std::uint8_t> recordBuffer();
+  std::span<const std::uint8_t> recordBuffer() const;
+  // The normalised path without its terminator (a run-time device: the name).
+  std::string_view path() const;
+
+  std::uint32_t cost() const;
+
+ private:
+  void GiveBack();
+
+  NearData* space_ = nullptr;
+  std::uint16_t bufferSize_ = 0;
+  std::vector<std::uint8_t> storage_;  // record buffer, then the path and its NUL
+};
+
+}  // namespace morvalen

@@ -1,0 +1,22 @@
+// Finding open files by number and by path.
+#include "files/find_open_file.h"
+
+#include "files/file_errors.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber) {
+  return rt.files.Find(fileNumber);
+}
+
+void CheckPathNotOpen(Runtime& rt, std::string_view path) {
+  for (const FileEntry& entry : rt.files.entries) {
+    if (entry.deviceCode == 0 && entry.path() == path) {
+      RaiseError(rt, file_error::kFileAlreadyOpen);
+    }
+  }
+}
+
+}  // namespace morvalen

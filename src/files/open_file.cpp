@@ -1,0 +1,61 @@
+// Opening a file under a file number: the checks, in their order, then the
+// open of the driver that the name selects.
+#include "files/open_file.h"
+
+#include <algorithm>
+
+#include "files/disk_driver.h"
+#include "files/dos_failures.h"
+#include "files/file_errors.h"
+#include "files/find_open_file.h"
+#include "files/mode_word.h"
+#include "files/path_names.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+constexpr std::int16_t kHighestFileNumber = 255;
+
+// A run-time device name goes into PathBuffer as it is, with its options;
+// one that does not fit is refused rather than cut.
+void CopyDeviceName(Runtime& rt, std::string_view name) {
+  PathBuffer& buffer = rt.files.pathBuffer;
+  if (name.size() > kMaxPathLength) RaiseError(rt, file_error::kBadFileName);
+  std::copy(name.begin(), name.end(), buffer.begin());
+  buffer[name.size()] = '\0';
+}
+
+}  // namespace
+
+void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t recordLength,
+              std::uint16_t modeWord) {
+  const ModeWord mode{modeWord};
+  if ((mode.accessRequest() != 0 || mode.sharing() != 0) && DosMajorVersion(rt) < 3) {
+    RaiseError(rt, file_error::kAdvancedFeatureUnavailable);
+  }
+  if (name.bytes().empty()) RaiseError(rt, file_error::kBadFileNameOrNumber);
+
+  const std::int8_t deviceCode = LookupDeviceName(name.bytes());
+  if (deviceCode != 0) {
+    CopyDeviceName(rt, name.bytes());
+  } else if (NormalizePath(rt, name.bytes()).wildcard) {
+    RaiseError(rt, file_error::kBadFileName);
+  }
+
+  if (fileNumber <= 0 || fileNumber > kHighestFileNumber) {
+    RaiseError(rt, file_error::kBadFileNameOrNumber);
+  }
+  name.Consume();
+  if (FindOpenFile(rt, fileNumber) != nullptr) RaiseError(rt, file_error::kFileAlreadyOpen);
+  if (recordLength == 0 || recordLength < -1) RaiseError(rt, file_error::kIllegalFunctionCall);
+
+  // Only the disk driver is available on this host: the run-time devices
+  // have no driver here, and the pipe never has one.
+  if (deviceCode != 0) RaiseError(rt, file_error::kDeviceUnavailable);
+  DiskOpen(rt, static_cast<std::uint8_t>(fileNumber), recordLength, mode);
+}
+
+}  // namespace morvalen

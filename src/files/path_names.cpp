@@ -1,0 +1,194 @@
+// Normalising path names and recognising the run-time device names.
+#include "files/path_names.h"
+
+#include <cstddef>
+
+#include "files/file_errors.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+// The characters a name component may not hold, besides those below 20h.
+constexpr std::string_view kRefusedNameChars = "\"+,:;<=>[]|";
+
+constexpr std::size_t kRootSeparator = 2;  // "X:\": the separator after the drive
+constexpr int kMaxNameChars = 8;
+constexpr int kMaxExtensionChars = 3;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char ToUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+bool IsRefused(char c) {
+  return static_cast<unsigned char>(c) < 0x20 ||
+         kRefusedNameChars.find(c) != std::string_view::npos;
+}
+
+// Builds the path in PathBuffer, one character at a time, and keeps the state
+// of the component being read.
+class PathWriter {
+ public:
+  PathWriter(Runtime& rt, PathBuffer& buffer) : rt_(rt), buffer_(buffer) {}
+
+  // The drive and current-directory prefix: not subject to the 128-character
+  // test, but never written past the buffer (the terminator keeps its place).
+  void PutPrefix(char c) {
+    if (length_ >= kMaxPathLength) RaiseError(rt_, file_error::kBadFileName);
+    buffer_[length_++] = c;
+  }
+
+  // A character of the name itself: the path may not grow beyond 128.
+  void Put(char c) {
+    if (length_ + 1 > kMaxPathLength) RaiseError(rt_, file_error::kBadFileName);
+    buffer_[length_++] = c;
+  }
+
+  bool EndsWithBackslash() const { return length_ > 0 && buffer_[length_ - 1] == '\\'; }
+
+  // The next component begins here, after the separator just written.
+  void StartComponent() {
+    componentStart_ = length_;
+    component_ = Component{};
+  }
+
+  void Take(char typed) {
+    if (IsSeparator(typed)) {
+      // A "." or ".." component takes its separator with it.
+      if (!FinishComponent()) Put(typed);
+      StartComponent();
+      return;
+    }
+    if (IsRefused(typed)) RaiseError(rt_, file_error::kBadFileName);
+    const char c = ToUpper(typed);
+    Component& k = component_;
+
+    if (k.dots > 0) {
+      // The component so far is "." or "..": only a second dot may follow.
+      if (c != '.' || k.dots == 2) RaiseError(rt_, file_error::kBadFileName);
+      Put(c);
+      k.dots = 2;
+      return;
+    }
+    if (c == '.') {
+      if (k.empty) {
+        Put(c);
+        k.dots = 1;
+        k.empty = false;
+        return;
+      }
+      if (k.hasDot) RaiseError(rt_, file_error::kBadFileName);
+      Put(c);
+      k.hasDot = true;
+      return;
+    }
+    if (c == '*' || c == '?') k.wildcard = true;
+    k.empty = false;
+    if (!k.hasDot) {
+      if (k.nameChars < kMaxNameChars) {
+        Put(c);
+        ++k.nameChars;
+        return;
+      }
+      // The ninth name character starts the extension behind a dot.
+      Put('.');
+      k.hasDot = true;
+    }
+    if (k.extensionChars < kMaxExtensionChars) {
+      Put(c);
+      ++k.extensionChars;
+    }
+    // Characters beyond the extension's third are dropped.
+  }
+
+  // Ends the component being read. A "." component is removed; a ".." is
+  // removed with the component before it. Returns true when the component
+  // was removed, so that its separator goes with it.
+  bool FinishComponent() {
+    if (component_.dots == 0) return false;
+    length_ = componentStart_;
+    if (component_.dots == 2) {
+      // componentStart_ - 1 is the separator in front of ".."; the component
+      // before it begins after the separator before that one.
+      const std::size_t front = componentStart_ - 1;
+      if (front <= kRootSeparator) RaiseError(rt_, file_error::kBadFileName);
+      std::size_t previous = front - 1;
+      while (previous > kRootSeparator && !IsSeparator(buffer_[previous])) --previous;
+      length_ = previous + 1;
+    }
+    StartComponent();
+    return true;
+  }
+
+  NormalizedPath Finish() {
+    FinishComponent();
+    buffer_[length_] = '\0';
+    return NormalizedPath{std::string_view(buffer_.data(), length_), componentStart_,
+                          component_.wildcard};
+  }
+
+ private:
+  struct Component {
+    bool empty = true;
+    int dots = 0;  // 1 or 2 while the component is "." or ".."
+    bool hasDot = false;
+    int nameChars = 0;
+    int extensionChars = 0;
+    bool wildcard = false;
+  };
+
+  Runtime& rt_;
+  PathBuffer& buffer_;
+  std::size_t length_ = 0;
+  std::size_t componentStart_ = 0;
+  Component component_;
+};
+
+}  // namespace
+
+NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
+  PathWriter out(rt, rt.files.pathBuffer);
+  std::size_t next = 0;
+
+  char drive = 0;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = ToUpper(name[0]);
+    next = 2;
+  } else {
+    drive = static_cast<char>('A' + rt.dos().CurrentDrive());
+  }
+  out.PutPrefix(drive);
+  out.PutPrefix(':');
+
+  if (next == name.size() || !IsSeparator(name[next])) {
+    // A relative name continues from the drive's current directory.
+    out.PutPrefix('\\');
+    const auto directory = rt.dos().CurrentDirectory(static_cast<std::uint8_t>(drive - 0x40));
+    if (!directory) RaiseError(rt, file_error::kDeviceUnavailable);
+    for (char c : directory.value) out.PutPrefix(c);
+    if (!out.EndsWithBackslash()) out.PutPrefix('\\');
+  }
+  out.StartComponent();
+
+  for (; next < name.size(); ++next) out.Take(name[next]);
+  return out.Finish();
+}
+
+std::int8_t LookupDeviceName(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return 0;
+  const std::array<char, 4> head{ToUpper(name[0]), ToUpper(name[1]), ToUpper(name[2]),
+                                 ToUpper(name[3])};
+  const std::string_view key(head.data(), head.size());
+  for (const DeviceName& device : kDeviceNameTable) {
+    if (device.name == key) return device.deviceCode;
+  }
+  return 0;
+}
+
+}  // namespace morvalen

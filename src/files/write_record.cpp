@@ -1,0 +1,35 @@
+// Writing one record: the checks in their order, then the driver's transfer.
+#include "files/write_record.h"
+
+#include "files/disk_driver.h"
+#include "files/file_errors.h"
+#include "files/find_open_file.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+constexpr std::size_t kMaxTransferLength = 0xFFFF;
+
+}  // namespace
+
+void WriteRecord(Runtime& rt, std::int16_t fileNumber, std::int32_t recordNumber,
+                 std::span<const std::uint8_t> data) {
+  if (recordNumber <= 0) RaiseError(rt, file_error::kBadRecordNumber);
+  FileEntry* entry = FindOpenFile(rt, fileNumber);
+  if (entry == nullptr) RaiseError(rt, file_error::kBadFileNameOrNumber);
+  if (!entry->Is(FileMode::kRandom) && !entry->Is(FileMode::kBinary)) {
+    RaiseError(rt, file_error::kBadFileMode);
+  }
+  // The length is a 16-bit count; more than that is no record of any file.
+  if (data.size() > kMaxTransferLength) RaiseError(rt, file_error::kBadRecordLength);
+  if (entry->Is(FileMode::kRandom)) {
+    if (data.size() > entry->recordLength) RaiseError(rt, file_error::kBadRecordLength);
+    if (entry->Has(FlagLayoutDeclared)) RaiseError(rt, file_error::kFieldStatementActive);
+  }
+  DiskRecordTransfer(rt, *entry, recordNumber, data);
+}
+
+}  // namespace morvalen
