@@ -1,0 +1,277 @@
+// The console primitives.
+#include "console/console_output.h"
+
+#include <array>
+
+#include "console/key_line.h"
+#include "frame/messages.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+constexpr std::uint8_t kBlankAttribute = 0x07;
+constexpr int kTabStop = 8;
+
+enum class Route { kScreen, kStdout, kNowhere };
+
+Route RouteOf(const ConsoleState& c) {
+  if (!c.StdoutRedirected || c.forceScreen) return Route::kScreen;
+  if (c.editEcho) return c.StdinRedirected ? Route::kNowhere : Route::kScreen;
+  return Route::kStdout;
+}
+
+bool InWindow(const ConsoleState& c) {
+  return c.cursorRow >= c.windowTop && c.cursorRow <= c.windowBottom;
+}
+
+// The byte acts on the screen instead of showing as a glyph.
+bool IsScreenAction(const ConsoleState& c, std::uint8_t byte) {
+  if (byte == 0x0D) return true;
+  if (c.inputMode) return false;
+  switch (byte) {
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ScrollWindow(Runtime& rt) {
+  const ConsoleState& c = rt.console;
+  rt.machine.video().ScrollUp(static_cast<std::uint8_t>(c.windowTop - 1),
+                              static_cast<std::uint8_t>(c.windowBottom - 1), 1, kBlankAttribute);
+}
+
+// Before the first screen output of the run, the TextWindow is scrolled once
+// so that the program starts on a fresh windowBottom above the KeyLine.
+void BeforeScreenOutput(Runtime& rt) {
+  if (rt.console.scrollPending) {
+    rt.console.scrollPending = false;
+    ScrollWindow(rt);
+  }
+}
+
+// Stores glyphs side by side at the output position and advances it; the
+// BIOS cursor word follows to the position after the last glyph.
+void StoreGlyphs(Runtime& rt, std::span<const std::uint8_t> glyphs) {
+  ConsoleState& c = rt.console;
+  machine::Video& video = rt.machine.video();
+  video.StoreCells(
+      {static_cast<std::uint8_t>(c.cursorRow - 1), static_cast<std::uint8_t>(c.cursorColumn - 1)},
+      glyphs, c.textAttribute);
+  c.cursorColumn = static_cast<std::uint8_t>(c.cursorColumn + glyphs.size());
+  video.SetBiosCursor(
+      {static_cast<std::uint8_t>(c.cursorRow - 1), static_cast<std::uint8_t>(c.cursorColumn - 1)});
+}
+
+void ScreenGlyph(Runtime& rt, std::uint8_t glyph) {
+  if (rt.console.cursorColumn > rt.console.screenWidth) ScreenNewLine(rt);
+  const std::array<std::uint8_t, 1> one{glyph};
+  StoreGlyphs(rt, one);
+}
+
+void ClearWindow(Runtime& rt) {
+  const ConsoleState& c = rt.console;
+  rt.machine.video().ScrollUp(static_cast<std::uint8_t>(c.windowTop - 1),
+                              static_cast<std::uint8_t>(c.windowBottom - 1), 0, kBlankAttribute);
+  DrawKeyLine(rt);
+}
+
+void ScreenAction(Runtime& rt, std::uint8_t byte) {
+  ConsoleState& c = rt.console;
+  switch (byte) {
+    case 0x07:
+      Beep(rt);
+      break;
+    case 0x09:
+      do {
+        ScreenGlyph(rt, 0x20);
+      } while ((c.cursorColumn - 1) % kTabStop != 0);
+      break;
+    case 0x0A:
+    case 0x0D:
+      ScreenNewLine(rt);
+      break;
+    case 0x0B:
+      c.cursorRow = c.windowTop;
+      c.cursorColumn = 1;
+      break;
+    case 0x0C:
+      ClearWindow(rt);
+      c.cursorRow = c.windowTop;
+      c.cursorColumn = 1;
+      break;
+    case 0x1C:
+      if (c.cursorColumn < c.screenWidth) {
+        ++c.cursorColumn;
+      } else if (InWindow(c) && c.cursorRow != c.windowBottom) {
+        ++c.cursorRow;
+        c.cursorColumn = 1;
+      } else {
+        c.cursorColumn = c.screenWidth;
+      }
+      break;
+    case 0x1D:
+      if (c.cursorColumn > 1) {
+        --c.cursorColumn;
+      } else if (InWindow(c) && c.cursorRow != c.windowTop) {
+        --c.cursorRow;
+        c.cursorColumn = c.screenWidth;
+      }
+      break;
+    case 0x1E:
+      if (InWindow(c) && c.cursorRow != c.windowTop) --c.cursorRow;
+      break;
+    case 0x1F:
+      if (InWindow(c) && c.cursorRow != c.windowBottom) ++c.cursorRow;
+      break;
+    default:
+      break;
+  }
+}
+
+void WriteToScreen(Runtime& rt, std::uint8_t byte) {
+  BeforeScreenOutput(rt);
+  if (IsScreenAction(rt.console, byte)) {
+    ScreenAction(rt, byte);
+  } else {
+    ScreenGlyph(rt, byte);
+  }
+}
+
+void WriteStdoutByte(Runtime& rt, std::uint8_t byte) {
+  const std::array<std::uint8_t, 1> one{byte};
+  // One byte per call; the result is not examined (a full disk loses output).
+  static_cast<void>(rt.dos().Write(1, one));
+}
+
+void WriteToStdout(Runtime& rt, std::uint8_t byte) {
+  ConsoleState& c = rt.console;
+  if (byte == 0x0D || byte == 0x0A) {
+    WriteStdoutByte(rt, 0x0D);
+    WriteStdoutByte(rt, 0x0A);
+  } else {
+    WriteStdoutByte(rt, byte);
+  }
+  switch (byte) {
+    case 0x09:
+      c.streamColumn =
+          static_cast<std::uint8_t>(((c.streamColumn - 1) / kTabStop + 1) * kTabStop + 1);
+      break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+      c.streamColumn = 1;
+      break;
+    default:
+      ++c.streamColumn;
+  }
+}
+
+}  // namespace
+
+void ScreenNewLine(Runtime& rt) {
+  ConsoleState& c = rt.console;
+  c.cursorColumn = 1;
+  if (c.cursorRow == c.windowBottom) {
+    ScrollWindow(rt);
+  } else if (c.cursorRow == c.screenRows) {
+    c.cursorRow = c.windowBottom;
+    ScrollWindow(rt);
+  } else {
+    ++c.cursorRow;
+  }
+}
+
+void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
+  switch (RouteOf(rt.console)) {
+    case Route::kScreen:
+      WriteToScreen(rt, byte);
+      break;
+    case Route::kStdout:
+      WriteToStdout(rt, byte);
+      break;
+    case Route::kNowhere:
+      break;
+  }
+}
+
+void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
+  ConsoleState& c = rt.console;
+  const bool onePass =
+      RouteOf(c) == Route::kScreen && !c.inputMode && !bytes.empty() &&
+      c.cursorColumn - 1 + static_cast<std::int32_t>(bytes.size()) <= c.screenWidth;
+  bool controls = false;
+  for (std::uint8_t b : bytes) controls = controls || b < 0x20;
+  if (onePass && !controls) {
+    BeforeScreenOutput(rt);
+    StoreGlyphs(rt, bytes);
+    return;
+  }
+  for (std::uint8_t b : bytes) ConsoleWriteChar(rt, b);
+}
+
+void ConsoleWriteText(Runtime& rt, std::string_view bytes) {
+  ConsoleWriteText(rt, std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void ConsoleNewLine(Runtime& rt) {
+  ConsoleWriteChar(rt, 0x0D);
+}
+
+std::uint8_t ConsoleColumn(Runtime& rt) {
+  const ConsoleState& c = rt.console;
+  return static_cast<std::uint8_t>((c.StdoutRedirected ? c.streamColumn : c.cursorColumn) - 1);
+}
+
+bool EnsureRoom(Runtime& rt, std::int32_t count) {
+  const std::int32_t column = ConsoleColumn(rt);
+  const std::int32_t width = rt.console.screenWidth;
+  if (count < 256 && column <= width && count <= width - column) return true;
+  if (column > 0) ConsoleNewLine(rt);
+  return false;
+}
+
+void WriteBlanks(Runtime& rt, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) ConsoleWriteChar(rt, 0x20);
+}
+
+void ConsoleWriteMessage(Runtime& rt, std::uint16_t code) {
+  if (code < 0x100) code = static_cast<std::uint16_t>(0x1000 + code);
+  const std::optional<std::string_view> text = LookupMessage(code);
+  if (!text) return;
+  for (char ch : *text) {
+    if (ch == '\0') break;
+    ConsoleWriteChar(rt, static_cast<std::uint8_t>(ch));
+  }
+}
+
+void Beep(Runtime& rt) {
+  rt.dos().DirectOutput(0x07);
+}
+
+void SetCursorShape(Runtime& rt, std::uint16_t shape) {
+  if (shape == rt.console.cursorShape) return;
+  rt.console.cursorShape = shape;
+  rt.machine.video().SetCursorShape(shape);
+}
+
+void SetCursor(Runtime& rt, std::uint8_t row, std::uint8_t column, std::uint16_t shape) {
+  rt.machine.video().SetCursorPosition(
+      {static_cast<std::uint8_t>(row - 1), static_cast<std::uint8_t>(column - 1)});
+  SetCursorShape(rt, shape);
+}
+
+}  // namespace morvalen

@@ -1,0 +1,49 @@
+// Console set-up and the screen's exit step.
+#include "console/console_setup.h"
+
+#include <algorithm>
+
+#include "console/console_output.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+void SetUpConsole(Runtime& rt) {
+  ConsoleState& c = rt.console;
+  machine::Video& video = rt.machine.video();
+  c.screenWidth = std::max<std::uint8_t>(video.Columns(), 1);
+  c.screenRows = std::max<std::uint8_t>(video.Rows(), 2);
+  c.windowTop = 1;
+  c.windowBottom = static_cast<std::uint8_t>(c.screenRows - 1);
+  c.streamColumn = 1;
+  c.textAttribute = 0x07;
+  c.inputMode = false;
+  c.editEcho = false;
+  c.keyLineOn = false;
+
+  const machine::ScreenPosition start = video.StartPosition();
+  c.cursorRow = static_cast<std::uint8_t>(std::min<int>(start.row + 1, c.screenRows));
+  c.cursorColumn = static_cast<std::uint8_t>(std::min<int>(start.column + 1, c.screenWidth));
+  c.scrollPending = false;
+  if (c.cursorRow == c.screenRows) {
+    c.cursorRow = c.windowBottom;
+    c.scrollPending = true;
+  }
+
+  c.startShape = video.CursorShape();
+  c.cursorShape = c.startShape;
+  SetCursorShape(rt, machine::kCursorHidden);
+}
+
+void RestoreConsoleScreen(Runtime& rt) {
+  const ConsoleState& c = rt.console;
+  machine::Video& video = rt.machine.video();
+  // Past the edge the cursor shows in the last column.
+  const auto column = static_cast<std::uint8_t>(std::min<int>(c.cursorColumn, c.screenWidth));
+  video.SetCursorPosition(
+      {static_cast<std::uint8_t>(c.cursorRow - 1), static_cast<std::uint8_t>(column - 1)});
+  video.SetCursorShape(c.startShape);
+  video.Flush();
+}
+
+}  // namespace morvalen

@@ -1,0 +1,126 @@
+// The console input of typed items.
+#include "console/input_items.h"
+
+#include <optional>
+
+#include "console/console_output.h"
+#include "console/item_scanner.h"
+#include "console/line_editor.h"
+#include "driver/text_space.h"
+#include "frame/error_state.h"
+#include "frame/raise_error.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+namespace {
+
+constexpr std::uint16_t kIllegalFunctionCallError = 5;
+
+struct ItemList {
+  std::uint8_t flags = 0;
+  std::span<const std::uint8_t> types;
+};
+
+ItemList ReadItemList(Runtime& rt, std::span<const std::uint8_t> list) {
+  if (list.size() < 3) RaiseError(rt, kIllegalFunctionCallError);
+  const int countPlusOne = list[0] | (list[1] << 8);
+  const int items = countPlusOne - 1;
+  if (items < 1 || list.size() < 3 + static_cast<std::size_t>(items)) {
+    RaiseError(rt, kIllegalFunctionCallError);
+  }
+  ItemList result{list[2], list.subspan(3, static_cast<std::size_t>(items))};
+  for (std::uint8_t type : result.types) {
+    if (type != kItemInteger) RaiseError(rt, kIllegalFunctionCallError);
+  }
+  return result;
+}
+
+// Converts one item with the InputErrorTrap filled: an error the scanner
+// raises comes back here instead of being reported. Returns the scan result,
+// or the number of the error that was caught.
+struct Conversion {
+  std::optional<ScannedItem> item;
+  std::uint16_t caughtError = 0;
+};
+
+Conversion ConvertItem(Runtime& rt, std::span<const std::uint8_t> line, std::size_t position) {
+  try {
+    const InputErrorTrapScope trap(rt.errors);
+    const ScannedItem item = ScanInteger(line, position);
+    if (item.error != 0) RaiseError(rt, item.error);
+    return Conversion{item, 0};
+  } catch (const RaisedError& error) {
+    if (!error.trapped()) throw;
+    return Conversion{std::nullopt, error.code()};
+  }
+}
+
+// Converts the accepted line; false when it does not fit the list (after
+// writing the message of a conversion error, if there was one).
+bool ConvertLine(Runtime& rt, const ItemList& list, std::span<const std::uint8_t> line) {
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < list.types.size(); ++i) {
+    const Conversion conversion = ConvertItem(rt, line, position);
+    if (!conversion.item) {
+      ConsoleNewLine(rt);
+      ConsoleWriteMessage(rt, conversion.caughtError);
+      return false;
+    }
+    rt.console.heldValues.push_back(conversion.item->value);
+    const bool last = i + 1 == list.types.size();
+    if (conversion.item->nextChar != (last ? 0 : ',')) return false;
+    position = conversion.item->next + 1;
+  }
+  return true;
+}
+
+void RedoFromStart(Runtime& rt) {
+  ConsoleNewLine(rt);
+  ConsoleWriteMessage(rt, kRedoFromStartMessage);
+  ConsoleNewLine(rt);
+  rt.console.heldValues.clear();
+  rt.console.nextHeld = 0;
+}
+
+}  // namespace
+
+void InputItems(Runtime& rt, TextArg prompt, std::span<const std::uint8_t> itemList) {
+  const ItemList list = ReadItemList(rt, itemList);
+  ConsoleState& c = rt.console;
+  c.heldValues.clear();
+  c.nextHeld = 0;
+  for (;;) {
+    ConsoleWriteText(rt, prompt.bytes());
+    if ((list.flags & kInputNoQuestionMark) == 0) {
+      ConsoleWriteChar(rt, '?');
+      ConsoleWriteChar(rt, ' ');
+    }
+    LineEditor editor(rt);
+    editor.ReadLine();
+    if ((list.flags & kInputNoLineEnd) == 0) {
+      ConsoleNewLine(rt);
+      if (c.StdoutRedirected && !c.StdinRedirected) {
+        // The screen showed the echo: it moves to a new row as well.
+        c.forceScreen = true;
+        ConsoleNewLine(rt);
+        c.forceScreen = false;
+      }
+    }
+    if (ConvertLine(rt, list, editor.line())) break;
+    RedoFromStart(rt);
+  }
+  ConsumeChecked(rt, prompt);
+}
+
+void TakeInputInteger(Runtime& rt, std::int16_t& variable) {
+  ConsoleState& c = rt.console;
+  if (c.nextHeld < c.heldValues.size()) variable = c.heldValues[c.nextHeld++];
+}
+
+void EndInput(Runtime& rt) {
+  rt.console.heldValues.clear();
+  rt.console.nextHeld = 0;
+}
+
+}  // namespace morvalen
