@@ -15,10 +15,42 @@
 
 namespace morvalen {
 
-// The main procedure's calls go here, named kMain<Operation>, each an offset
-// from kMainProcedureCode (0030h, frame/module_header.h) up to
-// kMainProcedureCodeEnd, ascending in the order of its calls.
+// The main procedure's calls, from kMainProcedureCode (0030h,
+// frame/module_header.h) up to kMainProcedureCodeEnd, in the order of its
+// calls. The name is built by the same sequence of calls in both passes, at
+// two places in the code.
 inline constexpr std::uint16_t kMainProcedureCodeEnd = 0x0100;
+
+// Reading the count.
+inline constexpr CallSite kMainInputItems{kProgramCodeSegment, 0x003B};
+inline constexpr CallSite kMainTakeInputInteger{kProgramCodeSegment, 0x0043};
+inline constexpr CallSite kMainEndInput{kProgramCodeSegment, 0x0048};
+
+// The opening pass: the progress line, the name, the open, records 1 to 3.
+inline constexpr CallSite kMainPrintProgressNumber{kProgramCodeSegment, 0x0054};
+inline constexpr CallSite kMainPrintFileIndex{kProgramCodeSegment, 0x005C};
+inline constexpr CallSite kMainOpenZeroPad{kProgramCodeSegment, 0x0065};
+inline constexpr CallSite kMainOpenAssignDigits{kProgramCodeSegment, 0x006C};
+inline constexpr CallSite kMainOpenEnvironmentValue{kProgramCodeSegment, 0x0074};
+inline constexpr CallSite kMainOpenConcatPrefix{kProgramCodeSegment, 0x007B};
+inline constexpr CallSite kMainOpenConcatDigits{kProgramCodeSegment, 0x0082};
+inline constexpr CallSite kMainOpenConcatSuffix{kProgramCodeSegment, 0x0089};
+inline constexpr CallSite kMainOpenFile{kProgramCodeSegment, 0x0095};
+inline constexpr CallSite kMainOpenWriteRecord{kProgramCodeSegment, 0x00A6};
+
+// The closing pass: records 4 to 6, the close, the name again, the delete.
+inline constexpr CallSite kMainCloseWriteRecord{kProgramCodeSegment, 0x00BB};
+inline constexpr CallSite kMainCloseFiles{kProgramCodeSegment, 0x00C5};
+inline constexpr CallSite kMainCloseZeroPad{kProgramCodeSegment, 0x00CD};
+inline constexpr CallSite kMainCloseAssignDigits{kProgramCodeSegment, 0x00D4};
+inline constexpr CallSite kMainCloseEnvironmentValue{kProgramCodeSegment, 0x00DC};
+inline constexpr CallSite kMainCloseConcatPrefix{kProgramCodeSegment, 0x00E3};
+inline constexpr CallSite kMainCloseConcatDigits{kProgramCodeSegment, 0x00EA};
+inline constexpr CallSite kMainCloseConcatSuffix{kProgramCodeSegment, 0x00F1};
+inline constexpr CallSite kMainDeleteFiles{kProgramCodeSegment, 0x00F8};
+
+// The end.
+inline constexpr CallSite kMainEndProgram{kProgramCodeSegment, 0x00FE};
 
 inline constexpr std::uint16_t kZeroPadCode = 0x0100;
 inline constexpr std::uint16_t kZeroPadCodeEnd = 0x0180;

@@ -1,9 +1,34 @@
-// The main procedure's static variables, zeroed by start-up. (Filled in with
-// the main procedure.)
+// The main procedure's static variables. They live for the whole run and
+// start-up sets them to zero before the main procedure is entered: the
+// integers hold 0, the texts are empty and the test record is all zero bytes.
 #pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "driver/text_value.h"
 
 namespace morvalen {
 
-struct ProgramVariables {};
+inline constexpr std::size_t kTestRecordLength = 36;
+
+struct ProgramVariables {
+  std::int16_t fileCount = 0;    // how many files are held open at once
+  std::int16_t fileIndex = 0;    // counter of both passes, the file number
+  std::int16_t recordIndex = 0;  // counter of the inner loops, the record number
+  TextVariable openDigits;       // ZeroPad(fileIndex, 3) while opening
+  TextVariable closeDigits;      // the same while closing and deleting
+  std::array<std::uint8_t, kTestRecordLength> testRecord{};  // never changed
+};
+
+// Sets every variable to zero, releasing whatever text a variable held.
+inline void ClearProgramVariables(ProgramVariables& variables) {
+  variables.fileCount = 0;
+  variables.fileIndex = 0;
+  variables.recordIndex = 0;
+  variables.openDigits.storage().Release();
+  variables.closeDigits.storage().Release();
+  variables.testRecord.fill(0);
+}
 
 }  // namespace morvalen

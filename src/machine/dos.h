@@ -152,6 +152,10 @@ class Dos {
   // The environment block the process received: its NAME=value entries in
   // order (the empty entry that ends the block is not included).
   virtual std::span<const std::string> Environment() = 0;
+
+  // True once a write to standard output failed or came back short. A
+  // layer that cannot lose output keeps the default.
+  virtual bool StdoutFailed() { return false; }
 };
 
 }  // namespace morvalen::machine

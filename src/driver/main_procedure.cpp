@@ -1,0 +1,124 @@
+// The main procedure and its two passes. Every call of a run-time operation
+// is preceded by setting the call site that names the place of that call in
+// the main procedure's code, so an error report shows where the program was.
+#include "driver/main_procedure.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "console/input_items.h"
+#include "console/print.h"
+#include "driver/call_sites.h"
+#include "driver/counted_loop.h"
+#include "driver/text_ops.h"
+#include "driver/zero_pad.h"
+#include "files/close_files.h"
+#include "files/delete_files.h"
+#include "files/open_file.h"
+#include "files/write_record.h"
+#include "frame/call_site.h"
+#include "frame/end_program.h"
+#include "frame/error_state.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+namespace {
+
+// One 16-bit integer item with no flags.
+constexpr std::array<std::uint8_t, 4> kCountItemList{0x02, 0x00, 0x00, 0x02};
+
+constexpr std::int16_t kProgressNumber = 36;
+constexpr std::int16_t kDigitsWidth = 3;
+constexpr std::int16_t kRecordLength = 36;
+constexpr std::uint16_t kRandomMode = 4;
+
+// The call sites of one building of a test file's name.
+struct NameSites {
+  CallSite zeroPad;
+  CallSite assignDigits;
+  CallSite environment;
+  CallSite concatPrefix;
+  CallSite concatDigits;
+  CallSite concatSuffix;
+};
+
+constexpr NameSites kOpenNameSites{kMainOpenZeroPad,          kMainOpenAssignDigits,
+                                   kMainOpenEnvironmentValue, kMainOpenConcatPrefix,
+                                   kMainOpenConcatDigits,     kMainOpenConcatSuffix};
+constexpr NameSites kCloseNameSites{kMainCloseZeroPad,          kMainCloseAssignDigits,
+                                    kMainCloseEnvironmentValue, kMainCloseConcatPrefix,
+                                    kMainCloseConcatDigits,     kMainCloseConcatSuffix};
+
+// digits := ZeroPad(FileIndex, 3); name := ((TEMP + "\_T") + digits) + ".TMP".
+Text BuildName(Runtime& rt, TextVariable& digits, const NameSites& sites) {
+  ProgramVariables& v = rt.program;
+  SetCallSite(rt, sites.zeroPad);
+  Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
+  SetCallSite(rt, sites.assignDigits);
+  AssignText(rt, std::move(padded), digits);
+  SetCallSite(rt, sites.environment);
+  Text name = EnvironmentValue(rt, "TEMP");
+  SetCallSite(rt, sites.concatPrefix);
+  name = ConcatText(rt, std::move(name), "\\_T");
+  SetCallSite(rt, sites.concatDigits);
+  name = ConcatText(rt, std::move(name), digits);
+  SetCallSite(rt, sites.concatSuffix);
+  name = ConcatText(rt, std::move(name), ".TMP");
+  return name;
+}
+
+void ReadFileCount(Runtime& rt) {
+  SetCallSite(rt, kMainInputItems);
+  InputItems(rt, std::string_view{}, kCountItemList);
+  SetCallSite(rt, kMainTakeInputInteger);
+  TakeInputInteger(rt, rt.program.fileCount);
+  SetCallSite(rt, kMainEndInput);
+  EndInput(rt);
+}
+
+void OpenPass(Runtime& rt) {
+  ProgramVariables& v = rt.program;
+  CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
+    SetCallSite(rt, kMainPrintProgressNumber);
+    PrintIntegerAdjacent(rt, kProgressNumber);
+    SetCallSite(rt, kMainPrintFileIndex);
+    PrintIntegerEndOfLine(rt, v.fileIndex);
+    Text name = BuildName(rt, v.openDigits, kOpenNameSites);
+    SetCallSite(rt, kMainOpenFile);
+    OpenFile(rt, std::move(name), v.fileIndex, kRecordLength, kRandomMode);
+    CountedLoop(v.recordIndex, 1, 3, [&] {
+      SetCallSite(rt, kMainOpenWriteRecord);
+      WriteRecord(rt, v.fileIndex, std::int32_t{v.recordIndex}, v.testRecord);
+    });
+  });
+}
+
+void ClosePass(Runtime& rt) {
+  ProgramVariables& v = rt.program;
+  CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
+    CountedLoop(v.recordIndex, 4, 6, [&] {
+      SetCallSite(rt, kMainCloseWriteRecord);
+      WriteRecord(rt, v.fileIndex, std::int32_t{v.recordIndex}, v.testRecord);
+    });
+    const std::array<std::int16_t, 1> closeList{v.fileIndex};
+    SetCallSite(rt, kMainCloseFiles);
+    CloseFiles(rt, closeList);
+    Text name = BuildName(rt, v.closeDigits, kCloseNameSites);
+    SetCallSite(rt, kMainDeleteFiles);
+    DeleteFiles(rt, std::move(name));
+  });
+}
+
+}  // namespace
+
+void MainProcedure(Runtime& rt) {
+  ReadFileCount(rt);
+  OpenPass(rt);
+  ClosePass(rt);
+  SetCallSite(rt, kMainEndProgram);
+  EndProgram(rt);
+}
+
+}  // namespace morvalen

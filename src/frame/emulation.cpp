@@ -1,0 +1,91 @@
+#include "frame/emulation.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "frame/frame_handlers.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+namespace {
+
+constexpr std::string_view kNo87Entry = "NO87=";
+constexpr std::uint16_t kEquipmentCoprocessor = 0x0002;
+constexpr std::uint8_t kCoprocessorVector = 0x02;
+constexpr std::uint8_t kBreakVector = 0x23;
+// 34h to 3Dh are the emulation's entry points; 3Eh is only saved.
+constexpr std::size_t kTakenEmulationVectors = 10;
+constexpr machine::Handle kStandardOutput = 1;
+
+// The entry NO87=... of the environment, if there is one.
+std::optional<std::string_view> No87Value(Runtime& rt) {
+  for (const std::string& entry : rt.dos().Environment()) {
+    const std::string_view e = entry;
+    if (e.starts_with(kNo87Entry)) return e.substr(kNo87Entry.size());
+  }
+  return std::nullopt;
+}
+
+void ShowNo87Value(Runtime& rt, std::string_view value) {
+  const std::size_t start = value.find_first_not_of(' ');
+  if (start == std::string_view::npos) return;
+  const std::string_view shown = value.substr(start);
+  const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(shown.data()),
+                                            shown.size()};
+  rt.dos().Write(kStandardOutput, bytes);
+  constexpr std::array<std::uint8_t, 2> kLineEnd{0x0D, 0x0A};
+  rt.dos().Write(kStandardOutput, kLineEnd);
+}
+
+machine::InterruptVector EmulationEntry(std::size_t index) {
+  return machine::InterruptVector{
+      kRuntimeCodeSegment,
+      static_cast<std::uint16_t>(kFirstEmulationEntryOffset + index * kEmulationEntryStride),
+      {}};
+}
+
+}  // namespace
+
+void StartEmulation(Runtime& rt) {
+  FrameState& f = rt.frame;
+  if (const auto no87 = No87Value(rt)) {
+    f.coprocessor = false;
+    ShowNo87Value(rt, *no87);
+  } else {
+    f.coprocessor = (rt.machine.bios().equipment & kEquipmentCoprocessor) != 0;
+  }
+  std::array<machine::InterruptVector, kSavedEmulationVectors> saved;
+  for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
+    saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i));
+  }
+  f.savedEmulationVectors = std::move(saved);
+  for (std::size_t i = 0; i < kTakenEmulationVectors; ++i) {
+    rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i), EmulationEntry(i));
+  }
+  if (f.coprocessor) {
+    f.savedCoprocessorVector = rt.dos().GetVector(kCoprocessorVector);
+    rt.dos().SetVector(kCoprocessorVector,
+                       machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
+    f.savedBreakVector = rt.dos().GetVector(kBreakVector);
+    rt.dos().SetVector(kBreakVector,
+                       machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
+  }
+}
+
+void ShutDownEmulation(Runtime& rt) {
+  FrameState& f = rt.frame;
+  if (f.savedEmulationVectors) {
+    for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
+      rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i),
+                         (*f.savedEmulationVectors)[i]);
+    }
+  }
+  if (f.savedCoprocessorVector) rt.dos().SetVector(kCoprocessorVector, *f.savedCoprocessorVector);
+  // DOS itself takes 23h back from the program segment prefix when the
+  // process ends; the machine keeps no prefix, so the emulation does it.
+  if (f.savedBreakVector) rt.dos().SetVector(kBreakVector, *f.savedBreakVector);
+}
+
+}  // namespace morvalen

@@ -1,0 +1,35 @@
+// The key prompt. The pause before the wait stands for the counting loop of
+// 200 x 1000 turns, about 200 ms: keys hit in the moment the report appears
+// are not taken as the answer, and the flush discards them.
+#include "frame/key_prompt.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "frame/messages.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+namespace {
+
+constexpr std::uint16_t kKeyPromptMessage = 0x8007;
+constexpr std::uint8_t kInputWithoutEcho = 0x07;
+constexpr auto kPause = std::chrono::milliseconds(200);
+
+void WriteLineEnd(Runtime& rt) {
+  rt.dos().DirectOutput(0x0D);
+  rt.dos().DirectOutput(0x0A);
+}
+
+}  // namespace
+
+void KeyPrompt(Runtime& rt) {
+  WriteLineEnd(rt);
+  WriteMessage(rt, kKeyPromptMessage);
+  std::this_thread::sleep_for(kPause);
+  rt.dos().FlushAndInput(kInputWithoutEcho);
+  WriteLineEnd(rt);
+}
+
+}  // namespace morvalen
