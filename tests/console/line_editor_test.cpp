@@ -398,7 +398,10 @@ TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
     }
     EXPECT_EQ(exitCode, 255) << c.name;
     EXPECT_EQ(rig.dos().direct.substr(0, 7), "*Break*") << c.name;
-    EXPECT_EQ(rig.dos().flushFunctions, std::vector<std::uint8_t>{0x00}) << c.name;
+    // The type-ahead is flushed with AL = 0 first (termination may ask for
+    // a key afterwards).
+    ASSERT_FALSE(rig.dos().flushFunctions.empty()) << c.name;
+    EXPECT_EQ(rig.dos().flushFunctions.front(), 0x00) << c.name;
     EXPECT_EQ(rig.rt.errors.currentErrorCode, 0x800D) << c.name;
     EXPECT_FALSE(rig.rt.console.inputMode) << c.name;
     EXPECT_FALSE(rig.rt.console.editEcho) << c.name;
