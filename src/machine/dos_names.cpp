@@ -1,0 +1,122 @@
+#include "machine/dos_names.h"
+
+#include <array>
+#include <cstddef>
+
+namespace morvalen::machine {
+namespace {
+
+constexpr std::string_view kRefused = "\"+,:;<=>[]|";
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsRefused(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos ||
+         c == '/' || c == '\\';
+}
+
+// One field of a search pattern or a name, blank-padded, "*" expanded.
+template <std::size_t N>
+std::array<char, N> Field(std::string_view text) {
+  std::array<char, N> field;
+  field.fill(' ');
+  std::size_t out = 0;
+  for (char c : text) {
+    if (out == N) break;
+    if (c == '*') {
+      while (out < N) field[out++] = '?';
+      break;
+    }
+    field[out++] = UpperChar(c);
+  }
+  return field;
+}
+
+}  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperChar(c);
+  return upper;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+std::string HostNameDosForm(std::string_view hostName) {
+  if (hostName.empty() || hostName.front() == '.') return {};
+  std::string form;
+  std::size_t nameChars = 0;
+  std::size_t extensionChars = 0;
+  bool inExtension = false;
+  for (char c : hostName) {
+    if (IsRefused(c)) return {};
+    if (c == '.') {
+      if (inExtension) return {};
+      inExtension = true;
+      form.push_back('.');
+      continue;
+    }
+    if (!inExtension && nameChars == 8) {
+      inExtension = true;
+      form.push_back('.');
+    }
+    if (inExtension) {
+      if (extensionChars == 3) continue;
+      ++extensionChars;
+    } else {
+      ++nameChars;
+    }
+    form.push_back(UpperChar(c));
+  }
+  return form;
+}
+
+bool IsVisibleDosName(std::string_view hostName) {
+  const std::size_t dot = hostName.find('.');
+  const std::string_view name = hostName.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
+  if (name.empty() || name.size() > 8) return false;
+  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
+  for (std::string_view part : {name, extension}) {
+    for (char c : part) {
+      if (IsRefused(c) || c == ' ' || c == '.' || c == '*' || c == '?') return false;
+    }
+  }
+  return true;
+}
+
+bool HasWildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  auto split = [](std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return std::pair{text, std::string_view{}};
+    return std::pair{text.substr(0, dot), text.substr(dot + 1)};
+  };
+  const auto [patternName, patternExtension] = split(pattern);
+  const auto [nameName, nameExtension] = split(name);
+  const auto wantName = Field<8>(patternName);
+  const auto wantExtension = Field<3>(patternExtension);
+  const auto haveName = Field<8>(nameName);
+  const auto haveExtension = Field<3>(nameExtension);
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (wantName[i] != '?' && wantName[i] != haveName[i]) return false;
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (wantExtension[i] != '?' && wantExtension[i] != haveExtension[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace morvalen::machine

@@ -1,0 +1,229 @@
+// HostDos: construction, the console and process services, vectors, memory
+// and the extended error.
+#include "machine/host_dos.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace morvalen::machine {
+namespace {
+
+TraceLog MakeTrace(const HostDosConfig& config) {
+  if (config.traceInMemory) return TraceLog::InMemory();
+  if (!config.traceFile.empty()) return TraceLog::ToFile(config.traceFile);
+  return TraceLog{};
+}
+
+VectorTable InitialVectors() {
+  // Addresses outside the run-time: the BIOS and DOS entry points.
+  VectorTable table;
+  for (std::size_t number = 0; number < table.size(); ++number) {
+    table[number].segment = 0xF000;
+    table[number].offset = static_cast<std::uint16_t>(0xFF00 + number);
+  }
+  return table;
+}
+
+std::string VectorText(const InterruptVector& vector) {
+  return TraceHex(vector.segment, 4) + ":" + TraceHex(vector.offset, 4);
+}
+
+}  // namespace
+
+HostDos::HostDos(HostDosConfig config)
+    : config_(std::move(config)),
+      drives_(config_.drives, config_.workingDirectory),
+      resolver_(drives_, config_.currentDrive, index_),
+      trace_(MakeTrace(config_)),
+      stdout_(config_.output.fd),
+      memory_(config_.programSegment),
+      vectors_(InitialVectors()) {
+  // A reader that went away must not end the run: the write fails and is
+  // remembered instead.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (config_.routeDivideSignal) divideRoute_.emplace(vectors_);
+  OpenFile input;
+  input.fd = config_.input.fd;
+  input.access = 0;
+  input.standard = true;
+  input.console = config_.input.console;
+  OpenFile output = input;
+  output.fd = config_.output.fd;
+  output.access = 1;
+  output.console = config_.output.console;
+  OpenFile error = output;
+  error.fd = 2;
+  error.console = false;
+  for (auto [handle, file] :
+       {std::pair{Handle{0}, input}, std::pair{Handle{1}, output}, std::pair{Handle{2}, error}}) {
+    if (file.fd < 0) continue;
+    Identify(file);
+    handles_[handle] = file;
+  }
+}
+
+HostDos::~HostDos() {
+  stdout_.Flush();
+  for (auto& [handle, file] : handles_) {
+    if (!file.standard) ::close(file.fd);
+  }
+}
+
+void HostDos::FlushOutput() {
+  stdout_.Flush();
+  if (config_.video != nullptr && config_.output.console) config_.video->Flush();
+}
+
+bool HostDos::StdoutFailed() {
+  stdout_.Flush();
+  return stdout_.failed();
+}
+
+void HostDos::ConsoleOut(std::uint8_t byte) {
+  if (config_.output.console && config_.video != nullptr) {
+    config_.video->Teletype(byte);
+    return;
+  }
+  stdout_.Append(std::span<const std::uint8_t>(&byte, 1));
+}
+
+std::uint8_t HostDos::ConsoleIn() {
+  FlushOutput();
+  if (config_.input.console && config_.keyboard != nullptr) {
+    return static_cast<std::uint8_t>(config_.keyboard->Take() & 0xFF);
+  }
+  std::uint8_t byte = 0x1A;  // end of the redirected input
+  while (true) {
+    const ssize_t n = ::read(config_.input.fd, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != 1) byte = 0x1A;
+    return byte;
+  }
+}
+
+void HostDos::DirectOutput(std::uint8_t byte) {
+  ConsoleOut(byte);
+  if (trace_.enabled()) trace_.Line("06h output " + TraceHex(byte, 2) + " -> ok");
+}
+
+std::uint8_t HostDos::FlushAndInput(std::uint8_t function) {
+  if (config_.input.console && config_.keyboard != nullptr) config_.keyboard->DiscardTypeAhead();
+  std::uint8_t result = 0;
+  switch (function) {
+    case 0x01:
+      result = ConsoleIn();
+      ConsoleOut(result);
+      break;
+    case 0x07:
+    case 0x08:
+      result = ConsoleIn();
+      break;
+    default:
+      break;
+  }
+  if (trace_.enabled()) {
+    trace_.Line("0Ch flush type-ahead, then " + TraceHex(function, 2) + " -> " +
+                TraceHex(result, 2));
+  }
+  return result;
+}
+
+void HostDos::DiskReset() {
+  FlushOutput();
+  ::sync();
+  if (trace_.enabled()) trace_.Line("0Dh disk reset -> ok");
+}
+
+std::uint8_t HostDos::CurrentDrive() {
+  if (trace_.enabled()) {
+    trace_.Line("19h current drive -> " + std::to_string(config_.currentDrive) + " (" +
+                static_cast<char>('A' + config_.currentDrive) + ":)");
+  }
+  return config_.currentDrive;
+}
+
+void HostDos::SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) {
+  transferArea_ = area.data();
+  if (trace_.enabled()) trace_.Line("1Ah set transfer area -> ok");
+}
+
+std::span<std::uint8_t, kFindBufferSize> HostDos::TransferArea() {
+  if (transferArea_ == nullptr) return std::span<std::uint8_t, kFindBufferSize>(defaultArea_);
+  return std::span<std::uint8_t, kFindBufferSize>(transferArea_, kFindBufferSize);
+}
+
+void HostDos::SetVector(std::uint8_t number, InterruptVector vector) {
+  if (trace_.enabled()) {
+    trace_.Line("25h set vector " + TraceHex(number, 2) + " to " + VectorText(vector) + " -> ok");
+  }
+  vectors_[number] = std::move(vector);
+}
+
+InterruptVector HostDos::GetVector(std::uint8_t number) {
+  if (trace_.enabled()) {
+    trace_.Line("35h get vector " + TraceHex(number, 2) + " -> " + VectorText(vectors_[number]));
+  }
+  return vectors_[number];
+}
+
+DosVersion HostDos::Version() {
+  if (trace_.enabled()) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%02u", config_.version.major, config_.version.minor);
+    trace_.Line(std::string("30h version -> ") + text);
+  }
+  return config_.version;
+}
+
+bool HostDos::GetBreakFlag() {
+  if (trace_.enabled()) trace_.Line(std::string("33h get break -> ") + (breakFlag_ ? "on" : "off"));
+  return breakFlag_;
+}
+
+void HostDos::SetBreakFlag(bool on) {
+  breakFlag_ = on;
+  if (trace_.enabled()) trace_.Line(std::string("33h set break ") + (on ? "on" : "off") + " -> ok");
+}
+
+DosResult<ResizeOutcome> HostDos::ResizeBlock(std::uint16_t paragraphs) {
+  const DosResult<ResizeOutcome> result = memory_.Resize(paragraphs);
+  if (!result) lastError_ = result.error;
+  if (trace_.enabled()) {
+    std::string line = "4Ah resize block paragraphs=" + TraceHex(paragraphs, 4) + " -> ";
+    line += result ? "ok"
+                   : "CF error " + std::to_string(static_cast<unsigned>(result.error)) +
+                         " largest=" + TraceHex(result.value.largest, 4);
+    trace_.Line(line);
+  }
+  return result;
+}
+
+void HostDos::Exit(std::uint8_t code) {
+  if (trace_.enabled()) trace_.Line("4Ch exit code=" + TraceHex(code, 2));
+  stdout_.Flush();
+  if (config_.video != nullptr) {
+    config_.video->Flush();
+    config_.video->Restore();
+  }
+  if (config_.exit) config_.exit(code);
+  ::_exit(code);
+}
+
+ExtendedError HostDos::GetExtendedError() {
+  const ExtendedError error = DescribeExtendedError(lastError_);
+  if (trace_.enabled()) {
+    trace_.Line("59h extended error -> error " +
+                std::to_string(static_cast<unsigned>(error.error)) + " class " +
+                std::to_string(error.errorClass) + " action " + std::to_string(error.action) +
+                " locus " + std::to_string(error.locus));
+  }
+  return error;
+}
+
+std::span<const std::string> HostDos::Environment() {
+  return config_.environment;
+}
+
+}  // namespace morvalen::machine

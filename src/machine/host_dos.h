@@ -1,0 +1,175 @@
+// DOS services on a POSIX host. Drives are host directories, a DOS handle is
+// the host file descriptor, host errors become DOS results (or critical
+// errors for the handler on vector 24h), and every call can be traced.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/directory_index.h"
+#include "machine/divide_signal.h"
+#include "machine/dos.h"
+#include "machine/drive_mounts.h"
+#include "machine/host_dos_config.h"
+#include "machine/host_errors.h"
+#include "machine/memory_arena.h"
+#include "machine/path_resolver.h"
+#include "machine/stdout_buffer.h"
+#include "machine/trace_log.h"
+
+namespace morvalen::machine {
+
+class HostDos final : public Dos {
+ public:
+  explicit HostDos(HostDosConfig config);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  void DirectOutput(std::uint8_t byte) override;
+  std::uint8_t FlushAndInput(std::uint8_t function) override;
+  void DiskReset() override;
+  std::uint8_t CurrentDrive() override;
+  void SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) override;
+  void SetVector(std::uint8_t number, InterruptVector vector) override;
+  InterruptVector GetVector(std::uint8_t number) override;
+  DosVersion Version() override;
+  bool GetBreakFlag() override;
+  void SetBreakFlag(bool on) override;
+  DosResult<Handle> Create(std::string_view path, std::uint16_t attribute) override;
+  DosResult<Handle> Open(std::string_view path, std::uint8_t openMode) override;
+  DosStatus Close(Handle handle) override;
+  DosResult<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosStatus Delete(std::string_view path) override;
+  DosResult<std::uint32_t> Seek(Handle handle, SeekMethod method, std::int32_t offset) override;
+  DosResult<std::uint16_t> GetDeviceInfo(Handle handle) override;
+  DosStatus SetDeviceInfo(Handle handle, std::uint16_t info) override;
+  DosResult<std::string> CurrentDirectory(std::uint8_t drive) override;
+  DosResult<ResizeOutcome> ResizeBlock(std::uint16_t paragraphs) override;
+  [[noreturn]] void Exit(std::uint8_t code) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attributes) override;
+  DosStatus FindNext() override;
+  ExtendedError GetExtendedError() override;
+  std::span<const std::string> Environment() override;
+
+  // --- for the process entry and for tests ------------------------------
+
+  // Writes the bytes held back for handle 1 to the host.
+  void FlushOutput();
+  // True once a write to standard output failed or came back short (the
+  // run then ends with exit code 1 instead of 0).
+  bool StdoutFailed();
+  TraceLog& trace() { return trace_; }
+  const TraceLog& trace() const { return trace_; }
+  const VectorTable& vectors() const { return vectors_; }
+  const MemoryArena& memory() const { return memory_; }
+  DirectoryIndex& directoryIndex() { return index_; }
+  // DOS handles currently open, the standard ones included.
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+
+ private:
+  // A critical error answered with "retry" is tried this often in all.
+  static constexpr int kCriticalAttempts = 3;
+
+  struct OpenFile {
+    int fd = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint8_t access = 2;   // 0 read, 1 write, 2 both
+    std::uint8_t sharing = 0;  // bits 4-6 of the open mode, shifted down
+    std::uint8_t drive = 2;
+    bool standard = false;  // one of handles 0, 1, 2: the host fd is not ours
+    bool console = false;
+    bool charDevice = false;
+    bool nullDevice = false;
+    bool terminal = false;
+    bool written = false;
+    bool raw = false;
+  };
+  struct FoundEntry {
+    std::string name;  // as DOS shows it: upper case
+    std::uint8_t attribute = 0;
+    std::uint32_t size = 0;
+    std::int64_t modified = 0;  // host seconds
+  };
+  struct Search {
+    std::vector<FoundEntry> entries;
+    std::size_t next = 0;
+  };
+
+  // What a failed host call comes to, after a critical condition has been
+  // through the handler on vector 24h.
+  struct Failure {
+    bool retry = false;  // the handler asked to try the host call again
+    DosError error = DosError::kGeneralFailure;
+    DosError extended = DosError::kGeneralFailure;
+    bool shortCount = false;
+  };
+  Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
+                     int attempt);
+  // A path whose directory part did not resolve.
+  Failure PathFailed(const ResolvedPath& resolved, int attempt);
+
+  template <typename T>
+  DosResult<T> Fail(DosError error, DosError extended) {
+    lastError_ = extended;
+    return DosResult<T>::Fail(error);
+  }
+  template <typename T>
+  DosResult<T> Fail(DosError error) {
+    return Fail<T>(error, error);
+  }
+  template <typename T>
+  DosResult<T> Fail(const Failure& failure) {
+    return Fail<T>(failure.error, failure.extended);
+  }
+
+  DosResult<Handle> DoCreate(std::string_view path, std::uint16_t attribute);
+  DosResult<Handle> DoOpen(std::string_view path, std::uint8_t openMode);
+  DosStatus DoClose(Handle handle);
+  DosResult<std::uint16_t> DoRead(Handle handle, std::span<std::uint8_t> buffer);
+  DosResult<std::uint16_t> DoWrite(Handle handle, std::span<const std::uint8_t> bytes);
+  DosStatus DoDelete(std::string_view path);
+  DosResult<std::uint32_t> DoSeek(Handle handle, SeekMethod method, std::int32_t offset);
+  DosStatus DoFindFirst(std::string_view pattern, std::uint16_t attributes);
+  DosStatus DoFindNext();
+
+  OpenFile* Find(Handle handle);
+  // Fills in what the host knows of an open descriptor.
+  static void Identify(OpenFile& file);
+  // Enters a file the machine opened; the handle is its descriptor (moved
+  // above the standard handles if the host gave one of 0 to 2).
+  Handle Register(int fd, OpenFile file);
+  bool SharingConflict(const OpenFile& wanted) const;
+  void ConsoleOut(std::uint8_t byte);
+  std::uint8_t ConsoleIn();
+  void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
+  std::span<std::uint8_t, kFindBufferSize> TransferArea();
+
+  HostDosConfig config_;
+  DriveMounts drives_;
+  DirectoryIndex index_;
+  PathResolver resolver_;
+  TraceLog trace_;
+  StdoutBuffer stdout_;
+  MemoryArena memory_;
+  VectorTable vectors_;
+  std::optional<DivideSignalRoute> divideRoute_;
+  std::map<Handle, OpenFile> handles_;
+  std::map<std::uint32_t, Search> searches_;
+  std::uint32_t nextSearchId_ = 1;
+  std::uint8_t* transferArea_ = nullptr;
+  std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
+  DosError lastError_ = DosError::kNone;
+  bool breakFlag_ = false;
+  bool consoleRaw_ = false;
+};
+
+}  // namespace morvalen::machine

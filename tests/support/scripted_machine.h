@@ -1,0 +1,196 @@
+// A whole machine for tests: the host DOS services over a fresh temporary
+// directory mounted as drive C: (removed at the end), an in-memory screen,
+// scripted keys, standard input from given bytes or the console, standard
+// output captured as bytes or sent to the console, the trace kept in
+// memory, fault injection in front of DOS, and an exit that throws
+// ProcessExit so that a test can run a whole run to its end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "machine/faulty_dos.h"
+#include "machine/host_dos.h"
+#include "machine/host_process.h"
+#include "machine/machine.h"
+#include "machine/memory_video.h"
+#include "machine/scripted_keyboard.h"
+#include "support/process_exit.h"
+
+namespace morvalen::testing {
+
+struct ScriptedMachineOptions {
+  // NAME=value entries of the environment block.
+  std::vector<std::string> environment{};
+  // The current directory as a host path below the root of C: ("work" or
+  // "a/b"); created. Empty: the root of C:.
+  std::string currentDirectory{};
+  // Bytes of standard input; none: standard input is the console.
+  std::optional<std::string> input{};
+  // Standard output is the console (the screen) instead of captured bytes.
+  bool outputToConsole = false;
+  std::uint8_t columns = 80;
+  std::uint8_t rows = 25;
+  machine::ScreenPosition start{24, 0};
+  machine::DosVersion version{5, 0};
+  // More drives, each mounted on a directory of its own ("drive-d" for D).
+  std::vector<char> extraDrives{};
+  // Route SIGFPE to vector 00h (only one machine at a time can).
+  bool routeDivideSignal = false;
+};
+
+// A fresh directory under the host's temporary directory, removed with
+// everything in it.
+class TemporaryTree {
+ public:
+  TemporaryTree() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+      path_ = base / ("morvalen-test-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) break;
+    }
+  }
+  ~TemporaryTree() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  TemporaryTree(const TemporaryTree&) = delete;
+  TemporaryTree& operator=(const TemporaryTree&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ScriptedMachine final : public machine::Machine {
+ public:
+  explicit ScriptedMachine(ScriptedMachineOptions options = {})
+      : options_(std::move(options)),
+        disk_(Prepare(tree_.path(), options_)),
+        input_(OpenInput(tree_.path(), options_)),
+        output_(options_.outputToConsole ? machine::HostFile::OpenDevice("/dev/null")
+                                         : machine::HostFile::CreateForWriting(
+                                               (tree_.path() / "io" / "stdout").string())),
+        screen_(options_.columns, options_.rows, options_.start),
+        host_(Configure()),
+        faulty_(host_, &host_.vectors(), &host_.trace()) {}
+
+  machine::Dos& dos() override { return faulty_; }
+  machine::Video& video() override { return screen_; }
+  machine::Keyboard& keyboard() override { return keys_; }
+  machine::BiosData& bios() override { return bios_; }
+
+  machine::MemoryVideo& screen() { return screen_; }
+  machine::ScriptedKeyboard& keys() { return keys_; }
+  machine::FaultyDos& faults() { return faulty_; }
+  machine::HostDos& host() { return host_; }
+
+  // The host directory of drive C:.
+  const std::filesystem::path& disk() const { return disk_; }
+  // A host path below the root of C: ("TMP/_T001.TMP").
+  std::filesystem::path HostPath(std::string_view relative) const { return disk_ / relative; }
+  // The host directory of another drive given in the options.
+  std::filesystem::path DriveDirectory(char letter) const {
+    return tree_.path() / (std::string("drive-") + static_cast<char>(letter | 0x20));
+  }
+
+  void MakeDirectory(std::string_view relative) {
+    std::filesystem::create_directories(HostPath(relative));
+  }
+  void WriteFile(std::string_view relative, std::string_view bytes) {
+    const std::filesystem::path path = HostPath(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::optional<std::string> ReadFile(std::string_view relative) const {
+    std::ifstream file(HostPath(relative), std::ios::binary);
+    if (!file) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  bool Exists(std::string_view relative) const {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(HostPath(relative), error));
+  }
+
+  // The bytes that reached standard output so far.
+  std::string Output() {
+    host_.FlushOutput();
+    std::ifstream file(tree_.path() / "io" / "stdout", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  // The trace lines so far, one per service call.
+  const std::vector<std::string>& Trace() const { return host_.trace().lines(); }
+  void ClearTrace() { host_.trace().Clear(); }
+
+ private:
+  static std::filesystem::path Prepare(const std::filesystem::path& root,
+                                       const ScriptedMachineOptions& options) {
+    std::filesystem::create_directories(root / "io");
+    const std::filesystem::path disk = root / "disk";
+    std::filesystem::create_directories(disk);
+    if (!options.currentDirectory.empty()) {
+      std::filesystem::create_directories(disk / options.currentDirectory);
+    }
+    for (char letter : options.extraDrives) {
+      std::filesystem::create_directories(
+          root / (std::string("drive-") + static_cast<char>(letter | 0x20)));
+    }
+    return std::filesystem::canonical(disk);
+  }
+
+  static machine::HostFile OpenInput(const std::filesystem::path& root,
+                                     const ScriptedMachineOptions& options) {
+    if (!options.input) return machine::HostFile::OpenDevice("/dev/null");
+    const std::filesystem::path path = root / "io" / "stdin";
+    std::ofstream(path, std::ios::binary)
+        .write(options.input->data(), static_cast<std::streamsize>(options.input->size()));
+    return machine::HostFile::OpenForReading(path.string());
+  }
+
+  machine::HostDosConfig Configure() {
+    machine::HostDosConfig config;
+    config.environment = options_.environment;
+    config.drives[2] = disk_.string();
+    for (char letter : options_.extraDrives) {
+      const auto index = static_cast<std::size_t>((letter & ~0x20) - 'A');
+      if (index < config.drives.size())
+        config.drives[index] = std::filesystem::canonical(DriveDirectory(letter)).string();
+    }
+    config.workingDirectory = (disk_ / options_.currentDirectory).lexically_normal().string();
+    config.version = options_.version;
+    config.input = machine::StandardHandle{input_.fd(), !options_.input.has_value()};
+    config.output = machine::StandardHandle{output_.fd(), options_.outputToConsole};
+    config.video = &screen_;
+    config.keyboard = &keys_;
+    config.traceInMemory = true;
+    config.exit = [](std::uint8_t code) { throw ProcessExit{code}; };
+    config.routeDivideSignal = options_.routeDivideSignal;
+    return config;
+  }
+
+  TemporaryTree tree_;
+  ScriptedMachineOptions options_;
+  std::filesystem::path disk_;
+  machine::HostFile input_;
+  machine::HostFile output_;
+  machine::MemoryVideo screen_;
+  machine::ScriptedKeyboard keys_;
+  machine::BiosData bios_;
+  machine::HostDos host_;
+  machine::FaultyDos faulty_;
+};
+
+}  // namespace morvalen::testing
