@@ -58,8 +58,9 @@ TEST(HostErrors, MissingPiecesOfAPath) {
 TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
   ScriptedMachine machine;
   machine.WriteFile("LOCKED.TMP", "keep");
-  std::filesystem::permissions(machine.HostPath("LOCKED.TMP"), std::filesystem::perms::owner_read |
-                                                                   std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      machine.HostPath("LOCKED.TMP"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   Dos& dos = machine.dos();
   EXPECT_EQ(dos.Open("C:\\LOCKED.TMP", 0x02).error, DosError::kAccessDenied);
   EXPECT_EQ(dos.Open("C:\\LOCKED.TMP", 0x01).error, DosError::kAccessDenied);
@@ -126,9 +127,8 @@ TEST(HostErrors, AReadOnlyMountIsACriticalErrorOnTheDrive) {
   EXPECT_TRUE(dos.Open("C:\\RO\\OLD.TMP", 0x00));
 
   // A handler that leaves by throwing abandons the call.
-  dos.SetVector(0x24, InterruptVector{0x1234, 0x0010, [](const CriticalError&) -> CriticalAction {
-                                        throw 24;
-                                      }});
+  dos.SetVector(0x24, InterruptVector{0x1234, 0x0010,
+                                      [](const CriticalError&) -> CriticalAction { throw 24; }});
   EXPECT_THROW(dos.Create("C:\\RO\\NEW.TMP", 0), int);
 }
 
@@ -181,8 +181,10 @@ TEST(MapHostError, TheTableOfHostConditions) {
       {EPERM, HostActivity::kOther, DosError::kAccessDenied, DosError::kAccessDenied, -1, false},
       {EISDIR, HostActivity::kOther, DosError::kAccessDenied, DosError::kAccessDenied, -1, false},
       {ETXTBSY, HostActivity::kOther, DosError::kAccessDenied, DosError::kAccessDenied, -1, false},
-      {EMFILE, HostActivity::kOther, DosError::kTooManyOpenFiles, DosError::kTooManyOpenFiles, -1, false},
-      {ENFILE, HostActivity::kOther, DosError::kTooManyOpenFiles, DosError::kTooManyOpenFiles, -1, false},
+      {EMFILE, HostActivity::kOther, DosError::kTooManyOpenFiles, DosError::kTooManyOpenFiles, -1,
+       false},
+      {ENFILE, HostActivity::kOther, DosError::kTooManyOpenFiles, DosError::kTooManyOpenFiles, -1,
+       false},
       {ENOSPC, HostActivity::kCreating, DosError::kAccessDenied, DosError::kCannotMake, -1, false},
       {EDQUOT, HostActivity::kCreating, DosError::kAccessDenied, DosError::kCannotMake, -1, false},
       {ENOSPC, HostActivity::kWriting, DosError::kNone, DosError::kNone, -1, true},
@@ -191,9 +193,12 @@ TEST(MapHostError, TheTableOfHostConditions) {
       {EIO, HostActivity::kWriting, DosError::kFailOnInt24, DosError::kFailOnInt24, 0x0C, false},
       {ENXIO, HostActivity::kOther, DosError::kFailOnInt24, DosError::kFailOnInt24, 0x02, false},
       {ENODEV, HostActivity::kOther, DosError::kFailOnInt24, DosError::kFailOnInt24, 0x02, false},
-      {ENOMEDIUM, HostActivity::kOther, DosError::kFailOnInt24, DosError::kFailOnInt24, 0x02, false},
-      {EINVAL, HostActivity::kOther, DosError::kGeneralFailure, DosError::kGeneralFailure, -1, false},
-      {ELOOP, HostActivity::kOther, DosError::kGeneralFailure, DosError::kGeneralFailure, -1, false},
+      {ENOMEDIUM, HostActivity::kOther, DosError::kFailOnInt24, DosError::kFailOnInt24, 0x02,
+       false},
+      {EINVAL, HostActivity::kOther, DosError::kGeneralFailure, DosError::kGeneralFailure, -1,
+       false},
+      {ELOOP, HostActivity::kOther, DosError::kGeneralFailure, DosError::kGeneralFailure, -1,
+       false},
   };
   for (const auto& c : cases) {
     const HostFailure failure = MapHostError(c.hostErrno, c.activity);
@@ -216,11 +221,9 @@ TEST(Sharing, ModesAreHonouredAmongTheProcesssOwnHandles) {
       {0x02, 0x02, false},  // compatibility mode twice: the program's own opens
       {0x12, 0x00, true},   // deny all
       {0x22, 0x00, false},  // deny write lets a reader in
-      {0x22, 0x01, true},
-      {0x30, 0x01, false},  // deny read lets a writer in
-      {0x30, 0x00, true},
-      {0x42, 0x42, false},  // deny none
-      {0x02, 0x22, true},   // the second one denies the writing the first one does
+      {0x22, 0x01, true},  {0x30, 0x01, false},  // deny read lets a writer in
+      {0x30, 0x00, true},  {0x42, 0x42, false},  // deny none
+      {0x02, 0x22, true},  // the second one denies the writing the first one does
       {0x00, 0x20, false},
   };
   for (const auto& c : cases) {

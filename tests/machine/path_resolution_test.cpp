@@ -31,7 +31,7 @@ TEST(PathResolution, OpenFindsFilesByTheirDosPath) {
       {"C:\\PROJECTS\\NONE.TXT", DosError::kFileNotFound},
       {"C:\\NOWHERE\\_T001.TMP", DosError::kPathNotFound},
       {"C:\\TMP2\\_T001.TMP\\X", DosError::kPathNotFound},  // a file is not a directory
-      {"Q:\\_T001.TMP", DosError::kPathNotFound},         // no such drive
+      {"Q:\\_T001.TMP", DosError::kPathNotFound},           // no such drive
   };
   for (const auto& c : cases) {
     const auto opened = machine.dos().Open(c.path, 0x00);
@@ -92,7 +92,8 @@ TEST(PathResolution, RelativePathsStartAtTheCurrentDirectory) {
   machine.WriteFile("work/sub/here.txt", "h");
   machine.WriteFile("work/up.txt", "u");
   machine.WriteFile("top.txt", "t");
-  for (const char* path : {"HERE.TXT", "C:HERE.TXT", "..\\UP.TXT", "\\TOP.TXT", "C:\\..\\..\\TOP.TXT"}) {
+  for (const char* path :
+       {"HERE.TXT", "C:HERE.TXT", "..\\UP.TXT", "\\TOP.TXT", "C:\\..\\..\\TOP.TXT"}) {
     const auto opened = machine.dos().Open(path, 0);
     EXPECT_TRUE(opened) << path;
     if (opened) machine.dos().Close(opened.value);
@@ -121,11 +122,11 @@ TEST(CurrentDirectory, ReportsTheWorkingDirectoryBelowEachMount) {
       {"", 0, DosError::kNone, ""},
       {"work", 0, DosError::kNone, "WORK"},
       {"work/Nested.dir/x", 3, DosError::kNone, "WORK\\NESTED.DIR\\X"},  // drive 3 = C
-      {"work", 4, DosError::kNone, ""},  // D: is mounted elsewhere: its root
+      {"work", 4, DosError::kNone, ""},          // D: is mounted elsewhere: its root
       {"work", 5, DosError::kInvalidDrive, ""},  // E: is not mounted
-      {"a/" + std::string(60, 'b'), 0, DosError::kNone, "A\\" + std::string(60, 'B')},  // 62
+      {"a/" + std::string(60, 'b'), 0, DosError::kNone, "A\\" + std::string(60, 'B')},    // 62
       {"ab/" + std::string(60, 'b'), 0, DosError::kNone, "AB\\" + std::string(60, 'B')},  // 63
-      {"abc/" + std::string(60, 'b'), 0, DosError::kInvalidDrive, ""},                 // 64
+      {"abc/" + std::string(60, 'b'), 0, DosError::kInvalidDrive, ""},                    // 64
       {deep, 0, DosError::kInvalidDrive, ""},
   };
   for (const auto& c : cases) {

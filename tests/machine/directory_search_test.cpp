@@ -1,0 +1,117 @@
+// Directory searches (4Eh, 4Fh): which host files DOS shows, how they are
+// matched, and the 43-byte transfer area they fill.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/scripted_machine.h"
+
+namespace morvalen::machine {
+namespace {
+
+using testing::ScriptedMachine;
+
+std::string FoundName(const std::array<std::uint8_t, kFindBufferSize>& area) {
+  return reinterpret_cast<const char*>(area.data() + kFindNameOffset);
+}
+
+// Every name a search returns, in order.
+std::vector<std::string> Search(Dos& dos, std::string_view pattern, std::uint16_t attributes = 0) {
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  std::vector<std::string> names;
+  for (DosStatus status = dos.FindFirst(pattern, attributes); status; status = dos.FindNext()) {
+    names.push_back(FoundName(area));
+  }
+  return names;
+}
+
+std::set<std::string> Sorted(const std::vector<std::string>& names) {
+  return {names.begin(), names.end()};
+}
+
+class DirectorySearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"_T001.TMP", "_t002.tmp", "_T003.TXT", "_T10.TMP", "README",
+                             ".hidden.tmp", "a_long_name.tmp", "two.dots.tmp", "spa ce.tmp"}) {
+      machine.WriteFile(std::string("TMP/") + name, "data");
+    }
+    machine.MakeDirectory("TMP/SUBDIR.TMP");
+  }
+  ScriptedMachine machine;
+};
+
+TEST_F(DirectorySearch, MatchesVisibleNamesWithTheWildcards) {
+  const struct {
+    const char* pattern;
+    std::uint16_t attributes;
+    std::set<std::string> names;
+  } cases[] = {
+      {"C:\\TMP\\*.TMP", 0, {"_T001.TMP", "_T002.TMP", "_T10.TMP"}},
+      {"C:\\TMP\\_T00?.T*", 0, {"_T001.TMP", "_T002.TMP", "_T003.TXT"}},
+      {"C:\\TMP\\*", 0, {"README"}},
+      {"C:\\TMP\\*.*", 0, {"_T001.TMP", "_T002.TMP", "_T003.TXT", "_T10.TMP", "README"}},
+      {"C:\\TMP\\*.TMP", 0x10, {"_T001.TMP", "_T002.TMP", "_T10.TMP", "SUBDIR.TMP"}},
+      {"c:/tmp/_t002.TMP", 0, {"_T002.TMP"}},  // no wildcard: the one file, upper-cased
+      {"C:\\TMP\\SUBDIR.TMP", 0, {}},          // a directory needs attribute 10h
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sorted(Search(machine.dos(), c.pattern, c.attributes)), c.names) << c.pattern;
+  }
+}
+
+TEST_F(DirectorySearch, NothingFoundAndMissingDirectories) {
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  EXPECT_EQ(dos.FindFirst("C:\\TMP\\*.XYZ", 0).error, DosError::kNoMoreFiles);
+  EXPECT_EQ(dos.FindFirst("C:\\TMP\\A_LONG_N.AME", 0).error, DosError::kNoMoreFiles);
+  EXPECT_EQ(dos.FindFirst("C:\\NODIR\\*.TMP", 0).error, DosError::kPathNotFound);
+  EXPECT_EQ(dos.FindFirst("C:\\T*\\*.TMP", 0).error, DosError::kPathNotFound);
+  EXPECT_EQ(dos.FindNext().error, DosError::kNoMoreFiles);
+}
+
+TEST_F(DirectorySearch, FillsTheTransferArea) {
+  std::filesystem::permissions(machine.HostPath("TMP/_T001.TMP"),
+                               std::filesystem::perms::owner_read);
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area;
+  area.fill(0xEE);
+  dos.SetTransferArea(area);
+  ASSERT_TRUE(dos.FindFirst("C:\\TMP\\_T001.TMP", 0));
+  EXPECT_EQ(area[kFindAttributeOffset], 0x21);  // archive, read-only
+  const std::uint32_t size = area[kFindSizeOffset] | area[kFindSizeOffset + 1] << 8 |
+                             area[kFindSizeOffset + 2] << 16 |
+                             static_cast<std::uint32_t>(area[kFindSizeOffset + 3]) << 24;
+  EXPECT_EQ(size, 4u);
+  const std::uint16_t date =
+      static_cast<std::uint16_t>(area[kFindDateOffset] | area[kFindDateOffset + 1] << 8);
+  EXPECT_GE(date >> 9, 40);  // 2020 or later
+  EXPECT_EQ(FoundName(area), "_T001.TMP");
+  EXPECT_EQ(area[kFindNameOffset + 9], 0);
+  for (std::size_t i = kFindNameOffset + 10; i < kFindBufferSize; ++i) EXPECT_EQ(area[i], 0) << i;
+}
+
+TEST_F(DirectorySearch, TheOrderIsStableWhileFilesAreDeleted) {
+  Dos& dos = machine.dos();
+  const std::vector<std::string> before = Search(dos, "C:\\TMP\\*.*");
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  std::vector<std::string> deleted;
+  for (DosStatus status = dos.FindFirst("C:\\TMP\\*.*", 0); status; status = dos.FindNext()) {
+    deleted.push_back(FoundName(area));
+    ASSERT_TRUE(dos.Delete("C:\\TMP\\" + deleted.back()));
+  }
+  EXPECT_EQ(deleted, before);
+  EXPECT_TRUE(Search(dos, "C:\\TMP\\*.*").empty());
+  EXPECT_TRUE(machine.Exists("TMP/.hidden.tmp"));
+  EXPECT_TRUE(machine.Exists("TMP/a_long_name.tmp"));
+}
+
+}  // namespace
+}  // namespace morvalen::machine
