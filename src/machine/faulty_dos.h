@@ -82,6 +82,7 @@ class FaultyDos final : public Dos {
   DosStatus FindNext() override;
   ExtendedError GetExtendedError() override;
   std::span<const std::string> Environment() override { return inner_.Environment(); }
+  bool StdoutFailed() override { return inner_.StdoutFailed(); }
 
  private:
   enum class Kind : std::uint8_t { kFail, kShortCount, kCritical };
