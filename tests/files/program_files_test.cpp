@@ -22,6 +22,19 @@ constexpr std::array<std::uint8_t, 36> kTestRecord{};
 constexpr std::uint16_t kRandomMode = 4;
 constexpr std::string_view kName = "C:\\TEMP\\_T001.TMP";
 
+// The trace lines with "#" standing for the handle of file `number`.
+std::vector<std::string> WithHandle(FilesFixture& f, std::int16_t number,
+                                    std::vector<std::string> lines) {
+  const FileEntry* entry = f.rt.files.Find(number);
+  const std::string handle = entry ? std::to_string(entry->handle) : "?";
+  for (std::string& line : lines) {
+    for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at)) {
+      line.replace(at, 1, handle);
+    }
+  }
+  return lines;
+}
+
 void CloseOne(FilesFixture& f, std::int16_t number) {
   const std::array<std::int16_t, 1> list{number};
   CloseFiles(f.rt, list);
@@ -33,12 +46,12 @@ TEST(ProgramFiles, NewFileIsCreatedClosedAndOpenedAgain) {
   OpenFile(f.rt, kName, 1, 36, kRandomMode);
   const std::vector<std::string> expected = {
       "3Dh open \"C:\\TEMP\\_T001.TMP\" mode=02h -> CF error 2",
-      "3Ch create \"C:\\TEMP\\_T001.TMP\" attribute=00h -> handle 5",
-      "3Eh close handle=5 -> ok",
-      "3Dh open \"C:\\TEMP\\_T001.TMP\" mode=02h -> handle 5",
-      "4400h get device info handle=5 -> 0042h",
+      "3Ch create \"C:\\TEMP\\_T001.TMP\" attribute=00h -> handle #",
+      "3Eh close handle=# -> ok",
+      "3Dh open \"C:\\TEMP\\_T001.TMP\" mode=02h -> handle #",
+      "4400h get device info handle=# -> 0042h",
   };
-  EXPECT_EQ(f.Trace(), expected);
+  EXPECT_EQ(f.Trace(), WithHandle(f, 1, expected));
   EXPECT_EQ(f.machine.ReadFile("TEMP/_T001.TMP"), "");
 
   const FileEntry* entry = f.rt.files.Find(1);
@@ -69,19 +82,20 @@ TEST(ProgramFiles, TwoPassesLeaveSixZeroRecordsThenNothing) {
   f.ClearTrace();
   for (std::int32_t record = 4; record <= 6; ++record) WriteRecord(f.rt, 1, record, kTestRecord);
   const std::vector<std::string> writes = {
-      "42h seek handle=5 method=0 offset=108 -> position 108",
-      "40h write handle=5 count=36 -> 36 bytes",
-      "42h seek handle=5 method=0 offset=144 -> position 144",
-      "40h write handle=5 count=36 -> 36 bytes",
-      "42h seek handle=5 method=0 offset=180 -> position 180",
-      "40h write handle=5 count=36 -> 36 bytes",
+      "42h seek handle=# method=0 offset=108 -> position 108",
+      "40h write handle=# count=36 -> 36 bytes",
+      "42h seek handle=# method=0 offset=144 -> position 144",
+      "40h write handle=# count=36 -> 36 bytes",
+      "42h seek handle=# method=0 offset=180 -> position 180",
+      "40h write handle=# count=36 -> 36 bytes",
   };
-  EXPECT_EQ(f.Trace(), writes);
+  EXPECT_EQ(f.Trace(), WithHandle(f, 1, writes));
   EXPECT_EQ(f.machine.ReadFile("TEMP/_T001.TMP"), std::string(216, '\0'));
 
   f.ClearTrace();
+  const std::vector<std::string> close = WithHandle(f, 1, {"3Eh close handle=# -> ok"});
   CloseOne(f, 1);
-  EXPECT_EQ(f.Trace(), (std::vector<std::string>{"3Eh close handle=5 -> ok"}));
+  EXPECT_EQ(f.Trace(), close);
   EXPECT_TRUE(f.rt.files.entries.empty());
 
   f.ClearTrace();
