@@ -65,7 +65,7 @@ class HostDos final : public Dos {
   void FlushOutput();
   // True once a write to standard output failed or came back short (the
   // run then ends with exit code 1 instead of 0).
-  bool StdoutFailed();
+  bool StdoutFailed() override;
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }
   const VectorTable& vectors() const { return vectors_; }

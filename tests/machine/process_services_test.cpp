@@ -150,7 +150,7 @@ TEST(StandardOutput, BytesKeepTheirOrderAndAFailureIsRemembered) {
   dos.Write(1, Bytes("ab"));
   dos.DirectOutput('c');
   dos.Write(1, Bytes("de"));
-  EXPECT_FALSE(machine.host().StdoutFailed());
+  EXPECT_FALSE(dos.StdoutFailed());
   EXPECT_EQ(machine.Output(), "abcde");
 
   // A reader that went away: the write fails without a signal, the run
