@@ -75,6 +75,20 @@ bool ConvertLine(Runtime& rt, const ItemList& list, std::span<const std::uint8_t
   return true;
 }
 
+// While the count is being read the keyboard is awaited; afterwards (also
+// when an error or the break ends the input) the host keyboard may give the
+// terminal its own mode back.
+class AwaitingKeys {
+ public:
+  explicit AwaitingKeys(machine::Keyboard& keyboard) : keyboard_(keyboard) {}
+  ~AwaitingKeys() { keyboard_.StopAwaiting(); }
+  AwaitingKeys(const AwaitingKeys&) = delete;
+  AwaitingKeys& operator=(const AwaitingKeys&) = delete;
+
+ private:
+  machine::Keyboard& keyboard_;
+};
+
 void RedoFromStart(Runtime& rt) {
   ConsoleNewLine(rt);
   ConsoleWriteMessage(rt, kRedoFromStartMessage);
@@ -90,6 +104,7 @@ void InputItems(Runtime& rt, TextArg prompt, std::span<const std::uint8_t> itemL
   ConsoleState& c = rt.console;
   c.heldValues.clear();
   c.nextHeld = 0;
+  const AwaitingKeys awaiting(rt.machine.keyboard());
   for (;;) {
     ConsoleWriteText(rt, prompt.bytes());
     if ((list.flags & kInputNoQuestionMark) == 0) {

@@ -17,6 +17,10 @@ class Keyboard {
   virtual std::uint16_t Take() = 0;
   // Discard every key typed ahead (DOS 0Ch).
   virtual void DiscardTypeAhead() = 0;
+  // The program awaits no more keys for now (the typed line is in): a host
+  // keyboard gives the terminal its own mode back until keys are awaited
+  // again.
+  virtual void StopAwaiting() {}
 };
 
 }  // namespace morvalen::machine

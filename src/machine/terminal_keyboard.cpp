@@ -1,0 +1,106 @@
+// The terminal keyboard.
+#include "machine/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace morvalen::machine {
+
+TerminalKeyboard::TerminalKeyboard(int fd, int escapePauseMs)
+    : fd_(fd), escapePauseMs_(escapePauseMs) {
+  termios mode{};
+  if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &mode) == 0) saved_ = mode;
+}
+
+TerminalKeyboard::~TerminalKeyboard() {
+  Restore();
+}
+
+void TerminalKeyboard::EnterRaw() {
+  if (raw_ || !saved_) return;
+  termios raw = *saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
+}
+
+void TerminalKeyboard::Restore() {
+  if (raw_ && saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
+  raw_ = false;
+}
+
+void TerminalKeyboard::StopAwaiting() {
+  Restore();
+}
+
+TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
+  if (gone_ || fd_ < 0) {
+    gone_ = true;
+    return ReadResult::kGone;
+  }
+  pollfd p{fd_, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) return ReadResult::kNothing;
+  std::array<std::uint8_t, 64> bytes{};
+  ssize_t n = -1;
+  if (ready > 0) {
+    do {
+      n = ::read(fd_, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+  }
+  if (n <= 0) {
+    gone_ = true;
+    return ReadResult::kGone;
+  }
+  decoded_.clear();
+  for (ssize_t i = 0; i < n; ++i) decoder_.Feed(bytes[static_cast<std::size_t>(i)], decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  return ReadResult::kBytes;
+}
+
+void TerminalKeyboard::Fill(bool wait) {
+  EnterRaw();
+  while (keys_.empty()) {
+    // The rest of an unfinished sequence follows at once; nothing within the
+    // pause means it was a key of its own (a lone ESC).
+    const int timeout = decoder_.Pending() ? escapePauseMs_ : wait ? -1 : 0;
+    const ReadResult result = ReadBytes(timeout);
+    if (result == ReadResult::kGone) return;
+    if (result == ReadResult::kNothing) {
+      if (!decoder_.Pending()) return;
+      decoded_.clear();
+      decoder_.Pause(decoded_);
+      keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+    }
+  }
+}
+
+std::optional<std::uint16_t> TerminalKeyboard::Peek() {
+  if (keys_.empty()) Fill(false);
+  if (keys_.empty()) return std::nullopt;
+  return keys_.front();
+}
+
+std::uint16_t TerminalKeyboard::Take() {
+  if (keys_.empty()) Fill(true);
+  if (keys_.empty()) return 0x0000;  // the terminal is gone: Ctrl-Break
+  const std::uint16_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalKeyboard::DiscardTypeAhead() {
+  if (fd_ >= 0 && saved_) ::tcflush(fd_, TCIFLUSH);
+  keys_.clear();
+  decoder_.Reset();
+}
+
+}  // namespace morvalen::machine

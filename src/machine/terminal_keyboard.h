@@ -1,0 +1,59 @@
+// The keyboard of a host terminal. While keys are awaited the terminal is in
+// raw mode (no echo, no line editing, no signals: Ctrl-C arrives as 03h);
+// the mode it had is put back when the program stops waiting for keys and
+// when the keyboard is restored. Bytes and escape sequences become BIOS key
+// words through the KeyDecoder; a lone ESC counts as Esc after a short
+// pause. When the terminal is gone (end of input, an error), Take delivers
+// Ctrl-Break (0000h), which ends any wait for a key.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "machine/key_decoder.h"
+#include "machine/keyboard.h"
+
+namespace morvalen::machine {
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  explicit TerminalKeyboard(int fd, int escapePauseMs = 40);
+  ~TerminalKeyboard() override;
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  std::optional<std::uint16_t> Peek() override;
+  std::uint16_t Take() override;
+  void DiscardTypeAhead() override;
+  void StopAwaiting() override;
+
+  // Puts the terminal's mode back as it was found.
+  void Restore();
+  // The mode as found (for a signal handler); none when fd is no terminal.
+  const std::optional<termios>& savedMode() const { return saved_; }
+
+ private:
+  void EnterRaw();
+  enum class ReadResult { kBytes, kNothing, kGone };
+  // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: no
+  // limit) for the first byte.
+  ReadResult ReadBytes(int timeoutMs);
+  // Decodes until a key is waiting or no byte is left; with `wait`, waits
+  // for one.
+  void Fill(bool wait);
+
+  int fd_;
+  int escapePauseMs_;
+  std::optional<termios> saved_;
+  bool raw_ = false;
+  bool gone_ = false;
+  KeyDecoder decoder_;
+  std::deque<std::uint16_t> keys_;
+  std::vector<std::uint16_t> decoded_;
+};
+
+}  // namespace morvalen::machine

@@ -1,0 +1,365 @@
+// The screen on a host terminal.
+#include "machine/terminal_video.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "machine/cp437.h"
+
+namespace morvalen::machine {
+
+namespace {
+
+constexpr std::uint8_t kDefaultAttribute = 0x07;
+// Pending output is written once it grows this large, so a long run without
+// a key wait does not hold everything back.
+constexpr std::size_t kFlushThreshold = 16 * 1024;
+
+struct TextMode {
+  std::uint8_t columns = 80;
+  std::uint8_t rows = 25;
+};
+
+TextMode QueryMode(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {static_cast<std::uint8_t>(std::min<int>(size.ws_col, 255)),
+          static_cast<std::uint8_t>(std::clamp<int>(size.ws_row, 2, 255))};
+}
+
+// Asks the terminal where its cursor is (DSR 6) and reads "ESC [ r ; c R".
+// No answer within the time-out: none.
+std::optional<ScreenPosition> QueryCursor(int outputFd, int inputFd, int timeoutMs) {
+  if (inputFd < 0 || !::isatty(inputFd)) return std::nullopt;
+  termios saved{};
+  if (::tcgetattr(inputFd, &saved) != 0) return std::nullopt;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(inputFd, TCSANOW, &raw);
+  constexpr char kAsk[] = "\x1b[6n";
+  std::optional<ScreenPosition> result;
+  if (::write(outputFd, kAsk, sizeof kAsk - 1) == static_cast<ssize_t>(sizeof kAsk - 1)) {
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (answer.size() < 32) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      pollfd p{inputFd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+      char c = 0;
+      if (::read(inputFd, &c, 1) != 1) break;
+      if (answer.empty() && c != '\x1b') continue;  // typed ahead: dropped
+      answer.push_back(c);
+      if (c == 'R') break;
+    }
+    int row = 0;
+    int column = 0;
+    std::size_t i = 2;
+    if (answer.size() > 3 && answer[1] == '[') {
+      while (i < answer.size() && answer[i] >= '0' && answer[i] <= '9') {
+        row = row * 10 + (answer[i++] - '0');
+      }
+      if (i < answer.size() && answer[i] == ';') ++i;
+      while (i < answer.size() && answer[i] >= '0' && answer[i] <= '9') {
+        column = column * 10 + (answer[i++] - '0');
+      }
+      if (i < answer.size() && answer[i] == 'R' && row > 0 && column > 0 && row <= 255 &&
+          column <= 255) {
+        result = ScreenPosition{static_cast<std::uint8_t>(row - 1),
+                                static_cast<std::uint8_t>(column - 1)};
+      }
+    }
+  }
+  ::tcsetattr(inputFd, TCSANOW, &saved);
+  return result;
+}
+
+void AppendNumber(std::string& out, unsigned value) {
+  out += std::to_string(value);
+}
+
+// SGR for a PC attribute: colours 0-7 in PC order, bright, blink.
+std::string AttributeSequence(std::uint8_t attribute) {
+  if (attribute == kDefaultAttribute) return "\x1b[0m";
+  static constexpr unsigned kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string s = "\x1b[0;3";
+  AppendNumber(s, kAnsi[attribute & 7]);
+  s += ";4";
+  AppendNumber(s, kAnsi[(attribute >> 4) & 7]);
+  if ((attribute & 0x08) != 0) s += ";1";
+  if ((attribute & 0x80) != 0) s += ";5";
+  s += 'm';
+  return s;
+}
+
+// DECSCUSR for a BIOS cursor shape: a low line is an underline, a taller
+// one a block.
+unsigned ShapeStyle(std::uint16_t shape) {
+  const unsigned start = (shape >> 8) & 0x1F;
+  const unsigned end = shape & 0x1F;
+  return end >= start && end - start >= 2 ? 1u : 3u;  // blinking block / underline
+}
+
+bool Hidden(std::uint16_t shape) {
+  return (shape & 0x2000) != 0;
+}
+
+}  // namespace
+
+TerminalVideo::TerminalVideo(int outputFd, int inputFd, int reportTimeoutMs)
+    : outputFd_(outputFd),
+      model_(QueryMode(outputFd).columns, QueryMode(outputFd).rows, {}, kCursorNormal) {
+  const std::size_t cells = static_cast<std::size_t>(model_.Columns()) * model_.Rows();
+  drawn_.assign(cells, Cell{});
+  known_.assign(cells, false);
+  dirty_.assign(cells, false);
+  const std::optional<ScreenPosition> at = QueryCursor(outputFd, inputFd, reportTimeoutMs);
+  start_ =
+      at ? ScreenPosition{std::min<std::uint8_t>(at->row, static_cast<std::uint8_t>(Rows() - 1)),
+                          std::min<std::uint8_t>(at->column,
+                                                 static_cast<std::uint8_t>(Columns() - 1))}
+         : ScreenPosition{static_cast<std::uint8_t>(Rows() - 1), 0};
+  if (at) terminalCursor_ = start_;
+  model_.SetCursorPosition(start_);
+}
+
+TerminalVideo::~TerminalVideo() {
+  Restore();
+}
+
+std::size_t TerminalVideo::Index(ScreenPosition at) const {
+  return static_cast<std::size_t>(at.row) * Columns() + at.column;
+}
+
+void TerminalVideo::MarkDirty(std::size_t from, std::size_t count) {
+  const std::size_t end = std::min(from + count, dirty_.size());
+  for (std::size_t i = from; i < end; ++i) dirty_[i] = true;
+  if (from < end) anyDirty_ = true;
+}
+
+void TerminalVideo::StoreCells(ScreenPosition at, std::span<const std::uint8_t> glyphs,
+                               std::uint8_t attribute) {
+  model_.StoreCells(at, glyphs, attribute);
+  MarkDirty(static_cast<std::size_t>(at.row) * Columns() + at.column, glyphs.size());
+  if (out_.size() > kFlushThreshold) Flush();
+}
+
+void TerminalVideo::WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) {
+  model_.WriteRepeated(glyph, attribute, count);
+  MarkDirty(Index(model_.BiosCursor()), count);
+}
+
+void TerminalVideo::MoveTo(std::uint8_t row, std::uint8_t column) {
+  if (terminalCursor_ && *terminalCursor_ == ScreenPosition{row, column}) return;
+  out_ += "\x1b[";
+  AppendNumber(out_, row + 1u);
+  if (column != 0) {
+    out_ += ';';
+    AppendNumber(out_, column + 1u);
+  }
+  out_ += 'H';
+  terminalCursor_ = ScreenPosition{row, column};
+}
+
+void TerminalVideo::UseAttribute(std::uint8_t attribute) {
+  if (attribute == terminalAttribute_) return;
+  out_ += AttributeSequence(attribute);
+  terminalAttribute_ = attribute;
+}
+
+void TerminalVideo::Sync() {
+  if (!anyDirty_) return;
+  anyDirty_ = false;
+  const std::uint8_t columns = Columns();
+  for (std::size_t i = 0; i < dirty_.size(); ++i) {
+    if (!dirty_[i]) continue;
+    dirty_[i] = false;
+    const auto row = static_cast<std::uint8_t>(i / columns);
+    const auto column = static_cast<std::uint8_t>(i % columns);
+    const Cell cell = model_.CellAt({row, column});
+    if (known_[i] && drawn_[i] == cell) continue;
+    MoveTo(row, column);
+    UseAttribute(cell.attribute);
+    out_ += Cp437Utf8(cell.glyph);
+    drawn_[i] = cell;
+    known_[i] = true;
+    // In the last column the terminal holds a pending wrap: its cursor
+    // position is not to be trusted until set again.
+    if (column + 1 >= columns) {
+      terminalCursor_.reset();
+    } else {
+      terminalCursor_ = ScreenPosition{row, static_cast<std::uint8_t>(column + 1)};
+    }
+  }
+}
+
+void TerminalVideo::SetRegion(std::uint8_t top, std::uint8_t bottom) {
+  if (regionSet_ && regionTop_ == top && regionBottom_ == bottom) return;
+  out_ += "\x1b[";
+  AppendNumber(out_, top + 1u);
+  out_ += ';';
+  AppendNumber(out_, bottom + 1u);
+  out_ += 'r';
+  regionSet_ = true;
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  terminalCursor_.reset();  // DECSTBM homes the cursor
+}
+
+void TerminalVideo::ScrollUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t lines,
+                             std::uint8_t attribute) {
+  bottom = std::min<std::uint8_t>(bottom, static_cast<std::uint8_t>(Rows() - 1));
+  if (top > bottom) return;
+  Sync();
+  model_.ScrollUp(top, bottom, lines, attribute);
+  const int height = bottom - top + 1;
+  const int by = (lines == 0 || lines > height) ? height : lines;
+  const std::uint8_t columns = Columns();
+  UseAttribute(attribute);  // the terminal fills new lines with the current colours
+  if (by == height) {
+    for (int row = top; row <= bottom; ++row) {
+      MoveTo(static_cast<std::uint8_t>(row), 0);
+      out_ += "\x1b[2K";
+    }
+  } else {
+    SetRegion(top, bottom);
+    MoveTo(bottom, 0);
+    for (int i = 0; i < by; ++i) out_ += '\n';
+    terminalCursor_.reset();
+  }
+  // What the terminal shows moved with it.
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t to =
+          static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
+      const int fromRow = row + by;
+      if (fromRow <= bottom) {
+        const std::size_t from =
+            static_cast<std::size_t>(fromRow) * columns + static_cast<std::size_t>(column);
+        drawn_[to] = drawn_[from];
+        known_[to] = known_[from];
+      } else {
+        drawn_[to] = Cell{0x20, attribute};
+        known_[to] = true;
+      }
+    }
+  }
+}
+
+void TerminalVideo::TeletypeLineFeed() {
+  const ScreenPosition at = model_.BiosCursor();
+  if (at.row + 1 >= Rows()) {
+    ScrollUp(0, static_cast<std::uint8_t>(Rows() - 1), 1, kDefaultAttribute);
+  } else {
+    model_.SetBiosCursor({static_cast<std::uint8_t>(at.row + 1), at.column});
+  }
+}
+
+void TerminalVideo::Teletype(std::uint8_t byte) {
+  ScreenPosition at = model_.BiosCursor();
+  switch (byte) {
+    case 0x07:
+      Sync();
+      out_ += '\a';
+      break;
+    case 0x08:
+      if (at.column > 0) model_.SetBiosCursor({at.row, static_cast<std::uint8_t>(at.column - 1)});
+      break;
+    case 0x0A:
+      TeletypeLineFeed();
+      break;
+    case 0x0D:
+      model_.SetBiosCursor({at.row, 0});
+      break;
+    default: {
+      const std::uint8_t attribute = model_.CellAt(at).attribute;
+      const std::uint8_t glyph[1] = {byte};
+      StoreCells(at, glyph, attribute);
+      if (at.column + 1 >= Columns()) {
+        model_.SetBiosCursor({at.row, 0});
+        TeletypeLineFeed();
+      } else {
+        model_.SetBiosCursor({at.row, static_cast<std::uint8_t>(at.column + 1)});
+      }
+    }
+  }
+  // The teletype moves the hardware cursor with it.
+  model_.SetCursorPosition(model_.BiosCursor());
+}
+
+void TerminalVideo::ApplyCursor() {
+  const std::uint16_t shape = model_.CursorShape();
+  if (Hidden(shape)) {
+    if (!cursorHidden_) {
+      out_ += "\x1b[?25l";
+      cursorHidden_ = true;
+    }
+    return;
+  }
+  const ScreenPosition at = model_.HardwareCursor();
+  MoveTo(at.row, at.column);
+  if (!shapeSet_ || ShapeStyle(shape) != ShapeStyle(terminalShape_)) {
+    out_ += "\x1b[";
+    AppendNumber(out_, ShapeStyle(shape));
+    out_ += " q";
+    shapeSet_ = true;
+    terminalShape_ = shape;
+  }
+  if (cursorHidden_) {
+    out_ += "\x1b[?25h";
+    cursorHidden_ = false;
+  }
+}
+
+void TerminalVideo::WriteOut() {
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    const ssize_t n = ::write(outputFd_, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone: nothing more can be shown
+    done += static_cast<std::size_t>(n);
+  }
+  bytesWritten_ += done;
+  out_.clear();
+}
+
+void TerminalVideo::Flush() {
+  Sync();
+  ApplyCursor();
+  if (!out_.empty()) WriteOut();
+}
+
+std::string TerminalVideo::RestoreSequence() const {
+  std::string s;
+  if (regionSet_) s += "\x1b[r";
+  if (terminalAttribute_ != kDefaultAttribute) s += "\x1b[0m";
+  if (shapeSet_) s += "\x1b[0 q";
+  if (cursorHidden_) s += "\x1b[?25h";
+  const ScreenPosition at = model_.HardwareCursor();
+  s += "\x1b[";
+  AppendNumber(s, at.row + 1u);
+  s += ';';
+  AppendNumber(s, at.column + 1u);
+  s += 'H';
+  return s;
+}
+
+void TerminalVideo::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  Sync();
+  out_ += RestoreSequence();
+  WriteOut();
+}
+
+}  // namespace morvalen::machine
