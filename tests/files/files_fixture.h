@@ -39,6 +39,12 @@ class FilesFixture {
     return RaisedCode(std::forward<Step>(step));
   }
 
+  // The number of the call of `function` that comes `later` calls from now,
+  // for fault injection.
+  int NextCall(machine::DosFunction function, int later = 1) {
+    return machine.faults().Calls(function) + later;
+  }
+
   void ClearTrace() { machine.ClearTrace(); }
   const std::vector<std::string>& Trace() const { return machine.Trace(); }
 

@@ -1,0 +1,180 @@
+// Writing records: the checks in their order, the record offsets, and the
+// write failures (a refused write, a full disk).
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/close_files.h"
+#include "files/open_file.h"
+#include "files/write_record.h"
+#include "files_fixture.h"
+
+namespace morvalen {
+namespace {
+
+using machine::DosError;
+using machine::DosFunction;
+using testing::FilesFixture;
+
+constexpr std::uint16_t kOutput = 2;
+constexpr std::uint16_t kRandom = 4;
+constexpr std::uint16_t kBinary = 32;
+constexpr std::array<std::uint8_t, 36> kRecord{};
+
+TEST(WriteRecord, ChecksRunInTheirOrder) {
+  struct Case {
+    const char* what;
+    std::int16_t number;
+    std::int32_t record;
+    std::size_t length;
+    bool layoutDeclared;
+    ErrorCode error;
+  };
+  // File 1: random mode, record length 36. File 2: output mode.
+  const std::vector<Case> cases = {
+      {"record 0, number not open", 9, 0, 36, false, 63},
+      {"negative record", 1, -1, 36, false, 63},
+      {"record 0 before a bad length", 1, 0, 37, false, 63},
+      {"number not open", 9, 1, 36, false, 52},
+      {"number 0", 0, 1, 36, false, 52},
+      {"number 257 does not reach file 1", 257, 1, 36, false, 52},
+      {"number -255", -255, 1, 36, false, 52},
+      {"output mode", 2, 1, 36, false, 54},
+      {"output mode before the length", 2, 1, 37, false, 54},
+      {"one byte too many", 1, 1, 37, false, 59},
+      {"length before the layout", 1, 1, 37, true, 59},
+      {"layout declared", 1, 1, 36, true, 56},
+      {"record beyond 32-bit offsets", 1, 119304649, 36, false, 63},
+      {"highest record", 1, 2147483647, 36, false, 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilesFixture f;
+    OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+    OpenFile(f.rt, "S.TXT", 2, -1, kOutput);
+    if (c.layoutDeclared) f.rt.files.Find(1)->flags |= FlagLayoutDeclared;
+    const std::vector<std::uint8_t> data(c.length, 0);
+    f.ClearTrace();
+    EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, c.number, c.record, data); }), c.error);
+    EXPECT_TRUE(f.Trace().empty());  // no DOS call at all
+    EXPECT_EQ(f.rt.files.entries.size(), 2u);
+  }
+}
+
+TEST(WriteRecord, HighestAddressableRecordReachesDos) {
+  FilesFixture f;
+  OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+  f.ClearTrace();
+  // What DOS does with the write at FFFFFFFCh is up to DOS; the record passes.
+  const ErrorCode error = f.Raised([&] { WriteRecord(f.rt, 1, 119304648, kRecord); });
+  EXPECT_NE(error, 63);
+  const std::vector<std::string> seeks = f.TraceOf("42h");
+  ASSERT_EQ(seeks.size(), 1u);
+  EXPECT_NE(seeks[0].find("method=0 offset=4294967292"), std::string::npos) << seeks[0];
+  EXPECT_EQ(f.TraceOf("40h").size(), 1u);
+}
+
+TEST(WriteRecord, ByteModeWritesAtBytePositions) {
+  FilesFixture f;
+  f.machine.WriteFile("B.BIN", "abcdef");
+  OpenFile(f.rt, "B.BIN", 1, -1, kBinary);
+  const std::array<std::uint8_t, 3> xyz{'X', 'Y', 'Z'};
+  WriteRecord(f.rt, 1, 3, xyz);  // no record length limit in byte mode
+  EXPECT_EQ(f.machine.ReadFile("B.BIN"), "abXYZf");
+}
+
+TEST(WriteRecord, EmptyRecordDoesNotCutTheFile) {
+  FilesFixture f;
+  f.machine.WriteFile("R.DAT", std::string(72, 'r'));
+  OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+  WriteRecord(f.rt, 1, 1, std::span<const std::uint8_t>{});
+  EXPECT_EQ(f.machine.ReadFile("R.DAT"), std::string(72, 'r'));
+}
+
+TEST(WriteRecord, RefusedSeekIsBadRecordNumber) {
+  FilesFixture f;
+  OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+  f.machine.faults().FailNth(DosFunction::kSeek, 1, DosError::kInvalidFunction);
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 1, kRecord); }), 63);
+  EXPECT_NE(f.rt.files.Find(1), nullptr);
+}
+
+TEST(WriteRecord, RefusedWriteLeavesTheFileOpen) {
+  struct Case {
+    std::optional<DosError> extended;
+    ErrorCode error;
+  };
+  const std::vector<Case> cases = {
+      {DosError::kAccessDenied, 75},
+      {DosError::kLockViolation, 70},
+  };
+  for (const Case& c : cases) {
+    FilesFixture f;
+    OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+    f.machine.faults().FailNth(DosFunction::kWrite, 1, DosError::kAccessDenied, c.extended);
+    EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 1, kRecord); }), c.error);
+    EXPECT_NE(f.rt.files.Find(1), nullptr);
+    EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 1, kRecord); }), 0);
+  }
+}
+
+TEST(WriteRecord, ShortWriteClosesTheFileAsDiskFull) {
+  FilesFixture f;
+  OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
+  f.machine.faults().ShortCountNth(DosFunction::kWrite, 2, 10);
+  WriteRecord(f.rt, 1, 1, kRecord);
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 2, kRecord); }), 61);
+  EXPECT_EQ(f.rt.files.Find(1), nullptr);
+  EXPECT_EQ(f.machine.faults().OpenFiles(), 0u);
+  EXPECT_EQ(f.rt.nearData.used(), 0u);
+  EXPECT_EQ(f.machine.ReadFile("R.DAT")->size(), 36u + 10u);  // what DOS wrote stays
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 3, kRecord); }), 52);
+}
+
+// A tiny tmpfs mounted on a directory for as long as it lives.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
+    mounted_ = ::mount("morvalen-test", at_.c_str(), "tmpfs", 0, "size=8k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+TEST(WriteRecord, FullDiskIsDiskFullAndTheNumberIsFree) {
+  testing::ScriptedMachineOptions options;
+  options.extraDrives = {'D'};
+  FilesFixture f("", options);
+  SmallDisk disk(f.machine.DriveDirectory('D'));
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+
+  OpenFile(f.rt, "D:\\_T001.TMP", 1, 36, kRandom);
+  ErrorCode error = 0;
+  std::int32_t record = 1;
+  for (; record < 100000 && error == 0; record += 50) {
+    error = f.Raised([&] { WriteRecord(f.rt, 1, record, kRecord); });
+  }
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(f.rt.files.Find(1), nullptr);
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 1, kRecord); }), 52);
+  // The number can be opened again at once.
+  EXPECT_EQ(f.Raised([&] { OpenFile(f.rt, "D:\\_T001.TMP", 1, 36, kRandom); }), 0);
+  CloseFiles(f.rt, {});
+}
+
+}  // namespace
+}  // namespace morvalen
