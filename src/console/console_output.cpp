@@ -144,6 +144,11 @@ void WriteToScreen(Runtime& rt, std::uint8_t byte) {
   BeforeScreenOutput(rt);
   if (IsScreenAction(rt.console, byte)) {
     ScreenAction(rt, byte);
+    // The BIOS cursor word follows the output position, so that DOS console
+    // output (an error report, "*Break*") continues where this output ends.
+    const ConsoleState& c = rt.console;
+    rt.machine.video().SetBiosCursor({static_cast<std::uint8_t>(c.cursorRow - 1),
+                                      static_cast<std::uint8_t>(c.cursorColumn - 1)});
   } else {
     ScreenGlyph(rt, byte);
   }

@@ -38,10 +38,10 @@ void SetUpConsole(Runtime& rt) {
 void RestoreConsoleScreen(Runtime& rt) {
   const ConsoleState& c = rt.console;
   machine::Video& video = rt.machine.video();
-  // Past the edge the cursor shows in the last column.
-  const auto column = static_cast<std::uint8_t>(std::min<int>(c.cursorColumn, c.screenWidth));
-  video.SetCursorPosition(
-      {static_cast<std::uint8_t>(c.cursorRow - 1), static_cast<std::uint8_t>(column - 1)});
+  // The output position is where the BIOS cursor word stands: the console
+  // keeps it there, and DOS console output written after the console's own
+  // (an error report, the key prompt) has moved it on.
+  video.SetCursorPosition(video.BiosCursor());
   video.SetCursorShape(c.startShape);
   video.Flush();
 }

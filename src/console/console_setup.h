@@ -13,8 +13,8 @@ struct Runtime;
 void SetUpConsole(Runtime& rt);
 
 // The exit step for the screen: the hardware cursor back at the output
-// position with the shape it had at start, and everything drawn pushed to
-// the display.
+// position (where the last console or DOS output ended) with the shape it
+// had at start, and everything drawn pushed to the display.
 void RestoreConsoleScreen(Runtime& rt);
 
 }  // namespace morvalen

@@ -334,6 +334,8 @@ void TerminalVideo::WriteOut() {
 }
 
 void TerminalVideo::Flush() {
+  // Once the terminal is put back nothing more is drawn on it.
+  if (restored_) return;
   Sync();
   ApplyCursor();
   if (!out_.empty()) WriteOut();
