@@ -1,10 +1,9 @@
 // Deleting files by name and by pattern, and the errors of a delete.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,7 +108,7 @@ TEST(DeleteFiles, BadNamesAreRefusedBeforeTheSearch) {
 TEST(DeleteFiles, ReadOnlyMatchIsAccessError) {
   FilesFixture f;
   f.machine.WriteFile("RO.TMP", "keep");
-  ::chmod(f.machine.HostPath("RO.TMP").c_str(), 0444);
+  std::filesystem::permissions(f.machine.HostPath("RO.TMP"), std::filesystem::perms(0444));
   EXPECT_EQ(f.Raised([&] { DeleteFiles(f.rt, "RO.TMP"); }), 75);
   EXPECT_EQ(f.machine.ReadFile("RO.TMP"), "keep");
 }

@@ -2,10 +2,9 @@
 // DOS refusal turned into its error.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,7 +175,7 @@ TEST(OpenFile, SharingFieldReachesDosOpenMode) {
 TEST(OpenFile, ReadOnlyFileIsOpenedWithLessAccess) {
   FilesFixture f;
   f.machine.WriteFile("RO.DAT", "keep");
-  ::chmod(f.machine.HostPath("RO.DAT").c_str(), 0444);
+  std::filesystem::permissions(f.machine.HostPath("RO.DAT"), std::filesystem::perms(0444));
   OpenFile(f.rt, "RO.DAT", 1, 36, kRandom);
   // Read and write, then write only, are refused; reading is what is left.
   const std::vector<std::string> opens = f.TraceOf("3Dh");
@@ -240,7 +239,7 @@ TEST(OpenFile, CharacterDeviceGetsRawModeAndItsFlags) {
   options.extraDrives = {'D'};
   FilesFixture f("", options);
   // D: holds a link to the null device.
-  ASSERT_EQ(::symlink("/dev/null", (f.machine.DriveDirectory('D') / "NUL.DEV").c_str()), 0);
+  std::filesystem::create_symlink("/dev/null", f.machine.DriveDirectory('D') / "NUL.DEV");
   f.ClearTrace();
   OpenFile(f.rt, "D:\\NUL.DEV", 1, -1, kAppend);
   const FileEntry* entry = f.rt.files.Find(1);
