@@ -1,0 +1,78 @@
+// Running the built program as a separate process: its environment, its
+// standard input and output, its handle limit, and what it leaves behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvalen::e2e {
+
+enum class OutputSink {
+  kCaptured,    // a pipe the test reads to its end
+  kDevFull,     // /dev/full: every write fails
+  kClosedPipe,  // a pipe whose reading end is closed before the run
+};
+
+struct BinaryRun {
+  std::map<std::string, std::string> environment;  // the whole environment
+  std::string input;                               // standard input, as a file
+  std::optional<int> inputFd;                      // or this descriptor instead
+  OutputSink output = OutputSink::kCaptured;
+  std::optional<unsigned> handleLimit;  // RLIMIT_NOFILE of the run
+  std::filesystem::path workingDirectory = std::filesystem::current_path();
+
+  BinaryRun& Set(const std::string& name, const std::string& value) {
+    environment[name] = value;
+    return *this;
+  }
+  BinaryRun& Temp(const std::filesystem::path& directory) { return Set("TEMP", directory); }
+  BinaryRun& Input(std::string bytes) {
+    input = std::move(bytes);
+    return *this;
+  }
+  BinaryRun& InputFrom(int fd) {
+    inputFd = fd;
+    return *this;
+  }
+  BinaryRun& Output(OutputSink sink) {
+    output = sink;
+    return *this;
+  }
+  BinaryRun& HandleLimit(unsigned limit) {
+    handleLimit = limit;
+    return *this;
+  }
+  BinaryRun& In(const std::filesystem::path& directory) {
+    workingDirectory = directory;
+    return *this;
+  }
+};
+
+struct BinaryResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  std::string output;
+};
+
+BinaryResult RunBinary(const BinaryRun& run);
+
+// A fresh directory, removed with everything in it at the end of its scope.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Name and content of every regular file in `directory`, sorted by name.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& directory);
+
+}  // namespace morvalen::e2e
