@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "driver/text_space.h"
 #include "files/file_errors.h"
 #include "files/find_open_file.h"
 #include "files/path_names.h"
@@ -42,7 +43,7 @@ std::string_view PathOfMatch(Runtime& rt, std::size_t lastComponent) {
 
 void DeleteFiles(Runtime& rt, TextArg pattern) {
   const NormalizedPath normalized = NormalizePath(rt, pattern.bytes());
-  pattern.Consume();
+  ConsumeChecked(rt, pattern);
 
   machine::Dos& dos = rt.dos();
   dos.SetTransferArea(rt.files.findBuffer);

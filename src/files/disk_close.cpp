@@ -37,7 +37,10 @@ void WriteOut(Runtime& rt, FileEntry& entry) {
       RaiseError(rt, file_error::kDiskFull);
     }
   }
+  // A refused move to the end ends the close like the other write-out
+  // failures: the file is released, so closing all files always gets on.
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0)) {
+    ReleaseInFlight(rt);
     RaiseError(rt, file_error::kBadRecordNumber);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "driver/text_space.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
 #include "files/file_errors.h"
@@ -48,7 +49,7 @@ void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t r
   if (fileNumber <= 0 || fileNumber > kHighestFileNumber) {
     RaiseError(rt, file_error::kBadFileNameOrNumber);
   }
-  name.Consume();
+  ConsumeChecked(rt, name);
   if (FindOpenFile(rt, fileNumber) != nullptr) RaiseError(rt, file_error::kFileAlreadyOpen);
   if (recordLength == 0 || recordLength < -1) RaiseError(rt, file_error::kIllegalFunctionCall);
 

@@ -126,13 +126,18 @@ TEST(CloseFiles, ShortWriteOutIsDiskFull) {
   EXPECT_EQ(f.machine.faults().OpenFiles(), 0u);
 }
 
-TEST(CloseFiles, RefusedMoveToTheEndKeepsTheFileOpen) {
+TEST(CloseFiles, RefusedMoveToTheEndStillClosesTheFile) {
   FilesFixture f;
   OpenFile(f.rt, "OUT.TXT", 1, -1, kOutput);
-  f.machine.faults().FailNth(DosFunction::kSeek, 1, DosError::kInvalidFunction);
+  OpenFile(f.rt, "OTHER.TXT", 2, -1, kOutput);
+  f.machine.faults().FailNth(DosFunction::kSeek, 1, DosError::kInvalidFunction, std::nullopt, true);
+  // Every pass of closing all files gets one file further, even when the
+  // move fails every time.
   EXPECT_EQ(f.Raised([&] { CloseAllFiles(f.rt); }), 63);
-  EXPECT_NE(f.rt.files.Find(1), nullptr);
-  // Nothing is left in flight for a later critical error to close.
+  EXPECT_EQ(f.rt.files.entries.size(), 1u);
+  EXPECT_EQ(f.Raised([&] { CloseAllFiles(f.rt); }), 63);
+  EXPECT_TRUE(f.rt.files.entries.empty());
+  EXPECT_EQ(f.machine.faults().OpenFiles(), 0u);
   EXPECT_FALSE(f.rt.files.entryInFlight.has_value());
 }
 

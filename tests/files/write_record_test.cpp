@@ -80,6 +80,20 @@ TEST(WriteRecord, HighestAddressableRecordReachesDos) {
   EXPECT_EQ(f.TraceOf("40h").size(), 1u);
 }
 
+TEST(WriteRecord, OffsetOfExactly4GiBIsBeyondReach) {
+  FilesFixture f;
+  OpenFile(f.rt, "R.DAT", 1, 256, kRandom);
+  const std::vector<std::uint8_t> data(256, 0);
+  f.ClearTrace();
+  // Record 16777217 starts at 2^32.
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 16777217, data); }), 63);
+  EXPECT_TRUE(f.Trace().empty());
+  f.machine.faults().FailNth(DosFunction::kWrite, 1, DosError::kAccessDenied);
+  EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 16777216, data); }), 75);
+  ASSERT_EQ(f.TraceOf("42h").size(), 1u);
+  EXPECT_NE(f.TraceOf("42h")[0].find("offset=4294967040"), std::string::npos);
+}
+
 TEST(WriteRecord, ByteModeWritesAtBytePositions) {
   FilesFixture f;
   f.machine.WriteFile("B.BIN", "abcdef");
