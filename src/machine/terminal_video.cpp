@@ -171,6 +171,26 @@ void TerminalVideo::MoveTo(std::uint8_t row, std::uint8_t column) {
   terminalCursor_ = ScreenPosition{row, column};
 }
 
+void TerminalVideo::BridgeTo(std::uint8_t row, std::uint8_t column) {
+  // A short gap on the cursor's row costs less written over with what it
+  // already shows than a cursor move.
+  constexpr int kLongestBridge = 4;
+  if (!terminalCursor_ || terminalCursor_->row != row) return;
+  const int from = terminalCursor_->column;
+  if (column <= from || column - from > kLongestBridge) return;
+  const std::size_t base = static_cast<std::size_t>(row) * Columns();
+  for (int c = from; c < column; ++c) {
+    const std::size_t i = base + static_cast<std::size_t>(c);
+    if (!known_[i] || drawn_[i].attribute != terminalAttribute_ || drawn_[i].glyph >= 0x80 ||
+        drawn_[i].glyph < 0x20) {
+      return;
+    }
+  }
+  for (int c = from; c < column; ++c)
+    out_.push_back(static_cast<char>(drawn_[base + static_cast<std::size_t>(c)].glyph));
+  terminalCursor_ = ScreenPosition{row, column};
+}
+
 void TerminalVideo::UseAttribute(std::uint8_t attribute) {
   if (attribute == terminalAttribute_) return;
   out_ += AttributeSequence(attribute);
@@ -188,6 +208,7 @@ void TerminalVideo::Sync() {
     const auto column = static_cast<std::uint8_t>(i % columns);
     const Cell cell = model_.CellAt({row, column});
     if (known_[i] && drawn_[i] == cell) continue;
+    BridgeTo(row, column);
     MoveTo(row, column);
     UseAttribute(cell.attribute);
     out_ += Cp437Utf8(cell.glyph);
@@ -233,9 +254,15 @@ void TerminalVideo::ScrollUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t
     }
   } else {
     SetRegion(top, bottom);
-    MoveTo(bottom, 0);
+    if (terminalCursor_ && terminalCursor_->row == bottom) {
+      out_ += '\r';
+    } else {
+      MoveTo(bottom, 0);
+    }
     for (int i = 0; i < by; ++i) out_ += '\n';
-    terminalCursor_.reset();
+    // A line feed on the region's last row scrolls the region and leaves
+    // the cursor there.
+    terminalCursor_ = ScreenPosition{bottom, 0};
   }
   // What the terminal shows moved with it.
   for (int row = top; row <= bottom; ++row) {

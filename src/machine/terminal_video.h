@@ -59,6 +59,7 @@ class TerminalVideo final : public Video {
   // Draws the changed cells into the pending output.
   void Sync();
   void MoveTo(std::uint8_t row, std::uint8_t column);
+  void BridgeTo(std::uint8_t row, std::uint8_t column);
   void SetRegion(std::uint8_t top, std::uint8_t bottom);
   void UseAttribute(std::uint8_t attribute);
   void ApplyCursor();
