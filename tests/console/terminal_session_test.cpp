@@ -36,8 +36,10 @@ class TerminalSession : public ::testing::Test {
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("morvalen-console-" + name + "-" + std::to_string(std::rand()));
+    // A short name of its own: DOS reaches a directory by its 8.3 name, and
+    // sessions running side by side must not share one.
+    dir_ = std::filesystem::path("/tmp") /
+           ("mc" + std::to_string(testing::UniqueNumber(100000, 999999)));
     std::filesystem::create_directories(dir_ / "temp");
     const std::string self =
         (std::filesystem::path(MORVALEN_BINARY).parent_path() / "test_console").string();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,12 +15,18 @@
 
 namespace morvalen::testing {
 
+// A number from `low` to `high` that differs between test processes.
+inline int UniqueNumber(int low, int high) {
+  std::random_device device;
+  return std::uniform_int_distribution<int>(low, high)(device);
+}
+
 class TmuxSession {
  public:
   static bool Available() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
 
   TmuxSession(const std::string& name, const std::string& command, int columns = 80, int rows = 25)
-      : socket_("morvalen-" + name + "-" + std::to_string(std::rand())) {
+      : socket_("morvalen-" + name + "-" + std::to_string(UniqueNumber(0, 1 << 30))) {
     started_ = Run("new-session -d -s main -x " + std::to_string(columns) + " -y " +
                    std::to_string(rows) + " " + Quote(command)) == 0;
   }
