@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,12 @@ class Pty {
     size.ws_col = 80;
     size.ws_row = 25;
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    // Bytes pass unchanged (no CR added to a line feed), so what is read is
+    // exactly what was written.
+    termios mode{};
+    ::tcgetattr(slave_, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave_, TCSANOW, &mode);
     reader_ = std::thread([this] {
       char buffer[4096];
       for (;;) {
@@ -111,6 +118,7 @@ TEST(TerminalVideo, ProgressLinesCostLittleMoreThanTheirBytesAndLeaveTheLastRowA
   RestoreConsoleScreen(rt);
   machine.video().Restore();
   const std::string bytes = pty.Drain(machine.terminal().bytesWritten());
+  EXPECT_EQ(bytes.size(), machine.terminal().bytesWritten());
   EXPECT_LE(bytes.size(), 3 * lineBytes) << "for " << lineBytes << " bytes of lines";
   RecordProperty("terminalBytes", static_cast<int>(bytes.size()));
   RecordProperty("lineBytes", static_cast<int>(lineBytes));
