@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CountCase{"0\r\n", "? 0\r\n"}, CountCase{"-5\r\n", "? -5\r\n"},
                       CountCase{"1\r\n", "? 1\r\n" + ProgressLines(1, 1)},
                       CountCase{"3\r\n", "? 3\r\n" + ProgressLines(1, 3)},
-                      CountCase{"255\r\n", "? 255\r\n" + ProgressLines(1, 255)}));
+                      CountCase{"255\r\n", "? 255\r\n" + ProgressLines(1, 255)}),
+    [](const auto& param) {
+      std::string name = "Count" + param.param.input.substr(0, param.param.input.find('\r'));
+      if (name[5] == '-') name.replace(5, 1, "Minus");
+      return name;
+    });
 
 TEST(RedirectedRun, FileNumber256IsRefusedAfterItsLine) {
   TemporaryDirectory temp;
