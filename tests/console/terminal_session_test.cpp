@@ -47,13 +47,18 @@ class TerminalSession : public ::testing::Test {
     // The shell notes the terminal's mode, runs the program, notes the exit
     // code and the mode, and then stays, writing nothing, so the screen can
     // be read as the program left it.
+    const std::string temp = TempSetting();
     const std::string command =
-        "stty -g > " + d + "/before; " + "TEMP=" + d + "/temp " + kChildVariable + "=1 " + self +
-        " --gtest_filter=TerminalChild.RunsTheProgram > /dev/tty; echo rc=$? > " + d +
+        "stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + d + "/pid; exec env TEMP=" + d +
+        temp + " " + kChildVariable + "=1 " + self +
+        " --gtest_filter=TerminalChild.RunsTheProgram' > /dev/tty; echo rc=$? > " + d +
         "/rc; stty -g > " + d + "/after; sleep 60";
     session_ = std::make_unique<TmuxSession>(name, "sh -c " + TmuxSession::Quote(command));
     ASSERT_TRUE(session_->started());
   }
+  // Where TEMP points, below the session's directory.
+  virtual std::string TempSetting() const { return "/temp"; }
+
   void TearDown() override {
     session_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -175,6 +180,28 @@ TEST_F(TerminalSession, ScrollingKeepsTheLastRowFree) {
   EXPECT_EQ(screen[21], " 36  39");
   EXPECT_EQ(screen[24], "");
   ExpectEnd("0");
+}
+
+// A directory that does not exist: the first open fails and the run ends
+// with an error report and the key prompt.
+class TerminalSessionWithoutTemp : public TerminalSession {
+ protected:
+  std::string TempSetting() const override { return "/missing"; }
+};
+
+TEST_F(TerminalSessionWithoutTemp, ASignalDuringTheKeyPromptPutsTheTerminalBack) {
+  Screen screen;
+  ASSERT_GT(WaitForRow("?", screen), 0) << ScreenText(screen);
+  session_->Keys("1", true);
+  session_->Keys("Enter");
+  ASSERT_GT(WaitForRow("Hit any key to return to system", screen), 0) << ScreenText(screen);
+  // The key prompt waits in raw mode with the cursor hidden.
+  EXPECT_EQ(session_->Query("#{cursor_flag}"), "0");
+  const std::string pid = ReadFile(dir_.string() + "/pid");
+  ASSERT_FALSE(pid.empty());
+  ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+  ExpectEnd(std::to_string(128 + 15));
+  EXPECT_EQ(session_->Query("#{cursor_flag}"), "1");
 }
 
 }  // namespace

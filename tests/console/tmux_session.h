@@ -21,6 +21,13 @@ inline int UniqueNumber(int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(device);
 }
 
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
 class TmuxSession {
  public:
   static bool Available() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
@@ -54,6 +61,16 @@ class TmuxSession {
     }
     std::remove(file.c_str());
     return rows;
+  }
+
+  // A tmux format about the window, e.g. "#{cursor_flag}".
+  std::string Query(const std::string& format) {
+    const std::string file = "/tmp/" + socket_ + ".query";
+    Run("display-message -p -t main " + Quote(format) + " > " + file);
+    std::string value = ReadFileText(file);
+    std::remove(file.c_str());
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+    return value;
   }
 
   // Waits until `ready` holds for the screen (at most `seconds`); returns
@@ -98,10 +115,7 @@ inline std::string ScreenText(const std::vector<std::string>& screen) {
 }
 
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return ReadFileText(path);
 }
 
 }  // namespace morvalen::testing
