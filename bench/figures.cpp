@@ -1,5 +1,6 @@
 #include "figures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,10 @@ using Clock = std::chrono::steady_clock;
 struct RunFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Runs of each program per round; the best of them counts.
+constexpr int kRepeats = 3;
+constexpr double kNoTime = 1e30;
 
 // Variables that would change what the program does or slow it down.
 const std::vector<std::string> kDropped = {"MORVALEN_", "NO87=", "TEMP="};
@@ -208,23 +213,24 @@ Figure Bench::AgainstBaselines() {
   std::vector<double> timesFull;
   std::vector<double> timesMinimal;
   try {
-    Rounds rounds(settings_.scale, 61, 5, 60);
+    Rounds rounds(settings_.scale, 41, 5, 60);
     while (rounds.Another()) {
-      // The three runs of a round in turn, the order rotating from round to
-      // round so that no program always runs first.
-      double program = 0;
-      double full = 0;
-      double minimal = 0;
-      for (int step = 0; step < 3; ++step) {
+      // Each program runs kRepeats times in a round, the three in turn and
+      // the order rotating from round to round; the best time of each
+      // counts, which keeps out the runs another process got in the way of.
+      double program = kNoTime;
+      double full = kNoTime;
+      double minimal = kNoTime;
+      for (int step = 0; step < 3 * kRepeats; ++step) {
         switch ((rounds.Done() + step) % 3) {
           case 0:
-            program = TimedRun(programs_.morvalen, dir, count);
+            program = std::min(program, TimedRun(programs_.morvalen, dir, count));
             break;
           case 1:
-            full = TimedRun(programs_.fullBaseline, dir, count);
+            full = std::min(full, TimedRun(programs_.fullBaseline, dir, count));
             break;
           default:
-            minimal = TimedRun(programs_.minimalBaseline, dir, count);
+            minimal = std::min(minimal, TimedRun(programs_.minimalBaseline, dir, count));
             break;
         }
       }
@@ -272,18 +278,20 @@ Figure Bench::LargeDirectory() {
   std::vector<double> programBigMarginal;
   std::vector<double> programEmptyMarginal;
   try {
-    Rounds rounds(settings_.scale, 21, 3, 90);
+    Rounds rounds(settings_.scale, 15, 3, 100);
     while (rounds.Another()) {
-      // times[program][dir][count]
-      double times[2][2][2] = {};
-      for (int step = 0; step < 8; ++step) {
+      // times[program][dir][count], the best of kRepeats runs each.
+      double times[2][2][2] = {{{kNoTime, kNoTime}, {kNoTime, kNoTime}},
+                               {{kNoTime, kNoTime}, {kNoTime, kNoTime}}};
+      for (int step = 0; step < 8 * kRepeats; ++step) {
         int slot = (rounds.Done() * 3 + step) % 8;
         int who = slot / 4;
         int where = (slot / 2) % 2;
         int size = slot % 2;
         const std::string& program = who == 0 ? programs_.morvalen : programs_.fullBaseline;
         const std::string dir = where == 0 ? scratch_.EmptyDir() : scratch_.BigDir();
-        times[who][where][size] = TimedRun(program, dir, size == 0 ? few : many);
+        double& best = times[who][where][size];
+        best = std::min(best, TimedRun(program, dir, size == 0 ? few : many));
       }
       auto marginal = [&](int who, int where) {
         return (times[who][where][1] - times[who][where][0]) / extra;
@@ -325,14 +333,14 @@ Figure Bench::StartUp() {
   try {
     Rounds rounds(settings_.scale, 101, 5, 30);
     while (rounds.Another()) {
-      double program = 0;
-      double minimal = 0;
-      if (rounds.Done() % 2 == 0) {
-        program = TimedRun(programs_.morvalen, dir, 0);
-        minimal = TimedRun(programs_.minimalBaseline, dir, 0);
-      } else {
-        minimal = TimedRun(programs_.minimalBaseline, dir, 0);
-        program = TimedRun(programs_.morvalen, dir, 0);
+      double program = kNoTime;
+      double minimal = kNoTime;
+      for (int step = 0; step < 2 * kRepeats; ++step) {
+        if ((rounds.Done() + step) % 2 == 0) {
+          program = std::min(program, TimedRun(programs_.morvalen, dir, 0));
+        } else {
+          minimal = std::min(minimal, TimedRun(programs_.minimalBaseline, dir, 0));
+        }
       }
       ratios.push_back(program / minimal);
       timesProgram.push_back(program);
