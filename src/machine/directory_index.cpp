@@ -19,16 +19,45 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& 
                static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
+namespace {
+
+// FNV-1a over the name with a-z taken as A-Z.
+std::uint64_t UpperHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    hash = (hash ^ byte) * 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+}  // namespace
+
 void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
-  const std::size_t index = listing.entries.size();
-  listing.byUpper[UpperAscii(entry.name)].push_back(index);
-  const std::string form = HostNameDosForm(entry.name);
-  if (!form.empty()) listing.byDosForm[form].push_back(index);
+  const auto index = static_cast<std::uint32_t>(listing.entries.size());
+  listing.byUpper.emplace(UpperHash(entry.name), index);
+  if (listing.dosFormsMade) {
+    const std::string form = HostNameDosForm(entry.name);
+    if (!form.empty()) listing.byDosForm[form].push_back(index);
+  }
   listing.entries.push_back(std::move(entry));
 }
 
-DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory) {
-  const std::optional<Stamp> stamp = StampOf(directory);
+std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listing,
+                                                            std::string_view name) {
+  std::vector<std::uint32_t> indexes;
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = listing.entries[it->second];
+    if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(it->second);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
+  const std::optional<Stamp> stamp =
+      known != nullptr ? std::optional<Stamp>(*known) : StampOf(directory);
   if (!stamp) {
     listings_.erase(directory);
     return nullptr;
@@ -44,6 +73,11 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory) {
   ++scans_;
   Listing listing;
   listing.stamp = *stamp;
+  if (found != listings_.end()) {
+    // About as many names as the last time.
+    listing.entries.reserve(found->second.entries.size());
+    listing.byUpper.reserve(found->second.entries.size());
+  }
   while (const dirent* item = ::readdir(dir.get())) {
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
@@ -68,15 +102,13 @@ bool DirectoryIndex::IsDirectory(const std::string& directory, Entry& entry) {
 }
 
 std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directory,
-                                                      std::string_view name, bool directoriesOnly) {
+                                                      std::string_view name, bool directoriesOnly,
+                                                      const DirectoryStamp* known) {
   std::vector<std::string> names;
-  Listing* listing = Current(directory);
+  Listing* listing = Current(directory, known);
   if (!listing) return names;
-  const auto found = listing->byUpper.find(UpperAscii(name));
-  if (found == listing->byUpper.end()) return names;
-  for (std::size_t index : found->second) {
+  for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
     Entry& entry = listing->entries[index];
-    if (entry.removed) continue;
     if (directoriesOnly && !IsDirectory(directory, entry)) continue;
     names.push_back(entry.name);
   }
@@ -88,6 +120,13 @@ std::vector<std::string> DirectoryIndex::DosFormMatches(const std::string& direc
   std::vector<std::string> names;
   Listing* listing = Current(directory);
   if (!listing) return names;
+  if (!listing->dosFormsMade) {
+    listing->dosFormsMade = true;
+    for (std::size_t index = 0; index < listing->entries.size(); ++index) {
+      const std::string form = HostNameDosForm(listing->entries[index].name);
+      if (!form.empty()) listing->byDosForm[form].push_back(index);
+    }
+  }
   const auto found = listing->byDosForm.find(std::string(dosName));
   if (found == listing->byDosForm.end()) return names;
   for (std::size_t index : found->second) {
@@ -108,6 +147,12 @@ std::vector<std::string> DirectoryIndex::Names(const std::string& directory) {
   return names;
 }
 
+std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& directory) const {
+  const auto found = listings_.find(directory);
+  if (found == listings_.end()) return std::nullopt;
+  return found->second.stamp;
+}
+
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
   auto found = listings_.find(directory);
   if (found == listings_.end()) return;
@@ -117,13 +162,10 @@ void DirectoryIndex::NoteCreated(const std::string& directory, const std::string
     return;
   }
   Listing& listing = found->second;
-  const auto same = listing.byUpper.find(UpperAscii(name));
-  if (same != listing.byUpper.end()) {
-    for (std::size_t index : same->second) {
-      if (!listing.entries[index].removed && listing.entries[index].name == name) {
-        listing.stamp = *stamp;
-        return;
-      }
+  for (std::uint32_t index : SameIgnoringCase(listing, name)) {
+    if (listing.entries[index].name == name) {
+      listing.stamp = *stamp;
+      return;
     }
   }
   AddEntry(listing, Entry{name, EntryKind::kOther, false});
@@ -139,13 +181,15 @@ void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string
     return;
   }
   Listing& listing = found->second;
-  const auto same = listing.byUpper.find(UpperAscii(name));
-  if (same != listing.byUpper.end()) {
-    auto& indexes = same->second;
-    for (std::size_t index : indexes) {
-      if (listing.entries[index].name == name) listing.entries[index].removed = true;
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last;) {
+    Entry& entry = listing.entries[it->second];
+    if (entry.name == name) {
+      entry.removed = true;
+      it = listing.byUpper.erase(it);
+    } else {
+      ++it;
     }
-    std::erase_if(indexes, [&](std::size_t index) { return listing.entries[index].removed; });
   }
   listing.stamp = *stamp;
 }

@@ -17,17 +17,37 @@ namespace morvalen::machine {
 
 enum class EntryKind : std::uint8_t { kUnknown, kDirectory, kOther };
 
+// What tells one state of a host directory from the next: the directory
+// itself (device, inode) and its modification time.
+struct DirectoryStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
 class DirectoryIndex {
  public:
+  // The stamp of `directory` now (one stat); none when it is not a
+  // directory.
+  static std::optional<DirectoryStamp> StampOf(const std::string& directory);
+
   // Names of `directory` equal to `name` ignoring case. With
-  // `directoriesOnly`, only entries that are directories.
+  // `directoriesOnly`, only entries that are directories. `known` is the
+  // directory's stamp when the caller has just taken it (saves a stat).
   std::vector<std::string> CaseVariants(const std::string& directory, std::string_view name,
-                                        bool directoriesOnly);
+                                        bool directoriesOnly,
+                                        const DirectoryStamp* known = nullptr);
   // Names of the directories in `directory` whose DOS form is `dosName`.
   std::vector<std::string> DosFormMatches(const std::string& directory, std::string_view dosName);
   // Every name of `directory` in the host's order; empty when it cannot be
   // read.
   std::vector<std::string> Names(const std::string& directory);
+
+  // The stamp the remembered listing of `directory` was taken at (or last
+  // brought up to date by the machine's own changes); none without one.
+  std::optional<DirectoryStamp> ListingStamp(const std::string& directory) const;
 
   // The machine itself created or removed `name` in `directory`.
   void NoteCreated(const std::string& directory, const std::string& name);
@@ -38,13 +58,7 @@ class DirectoryIndex {
   std::uint64_t scans() const { return scans_; }
 
  private:
-  struct Stamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    bool operator==(const Stamp&) const = default;
-  };
+  using Stamp = DirectoryStamp;
   struct Entry {
     std::string name;
     EntryKind kind = EntryKind::kUnknown;
@@ -53,13 +67,21 @@ class DirectoryIndex {
   struct Listing {
     Stamp stamp;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::vector<std::size_t>> byUpper;
+    // Entries by a hash of their upper-cased name (no copy of the name is
+    // kept: a directory of 100,000 names is listed without a string made
+    // per name).
+    std::unordered_multimap<std::uint64_t, std::uint32_t> byUpper;
+    // Entries by their DOS form, made the first time a directory component
+    // is looked up by it.
     std::unordered_map<std::string, std::vector<std::size_t>> byDosForm;
+    bool dosFormsMade = false;
   };
 
-  static std::optional<Stamp> StampOf(const std::string& directory);
-  Listing* Current(const std::string& directory);
+  Listing* Current(const std::string& directory, const Stamp* known = nullptr);
   static void AddEntry(Listing& listing, Entry entry);
+  // Indexes of the live entries equal to `name` ignoring case, in the
+  // listing's order.
+  static std::vector<std::uint32_t> SameIgnoringCase(const Listing& listing, std::string_view name);
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
   std::map<std::string, Listing> listings_;

@@ -80,6 +80,9 @@ class HostDos final : public Dos {
 
   struct OpenFile {
     int fd = -1;
+    // Device and inode, for the sharing rule; a file the machine has just
+    // created learns them only when a sharing check needs them.
+    bool identified = true;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint8_t access = 2;   // 0 read, 1 write, 2 both
@@ -142,12 +145,17 @@ class HostDos final : public Dos {
   DosStatus DoFindNext();
 
   OpenFile* Find(Handle handle);
-  // Fills in what the host knows of an open descriptor.
-  static void Identify(OpenFile& file);
+  // Fills in what the host knows of an open descriptor; returns its mode
+  // (0 when the host cannot tell).
+  static std::uint32_t Identify(OpenFile& file);
   // Enters a file the machine opened; the handle is its descriptor (moved
-  // above the standard handles if the host gave one of 0 to 2).
-  Handle Register(int fd, OpenFile file);
-  bool SharingConflict(const OpenFile& wanted) const;
+  // above the standard handles if the host gave one of 0 to 2). `file` is
+  // identified here unless `identified` says it already is, or it is a new
+  // regular file whose device and inode can wait (`file.identified` false).
+  Handle Register(int fd, OpenFile file, bool identified = false);
+  bool SharingConflict(const OpenFile& wanted);
+  // Takes a closed handle out of `byIdentity_` or `unidentified_`.
+  void ForgetIdentity(Handle handle, const OpenFile& file);
   void ConsoleOut(std::uint8_t byte);
   std::uint8_t ConsoleIn();
   void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
@@ -163,6 +171,11 @@ class HostDos final : public Dos {
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
   std::map<Handle, OpenFile> handles_;
+  // The machine's own open files by (device, inode), for the sharing rule
+  // (an open looks only at the files of the same identity), and the new
+  // files whose identity is not taken yet.
+  std::multimap<std::pair<std::uint64_t, std::uint64_t>, Handle> byIdentity_;
+  std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
   std::uint8_t* transferArea_ = nullptr;

@@ -31,9 +31,10 @@ std::string ResultText(const DosResult<T>& result, const std::string& success) {
 
 }  // namespace
 
-void HostDos::Identify(OpenFile& file) {
+std::uint32_t HostDos::Identify(OpenFile& file) {
+  file.identified = true;  // what the host can tell, it tells now
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return;
+  if (::fstat(file.fd, &info) != 0) return 0;
   file.device = static_cast<std::uint64_t>(info.st_dev);
   file.inode = static_cast<std::uint64_t>(info.st_ino);
   file.charDevice = S_ISCHR(info.st_mode);
@@ -41,9 +42,10 @@ void HostDos::Identify(OpenFile& file) {
   struct stat null {};
   file.nullDevice =
       file.charDevice && ::stat("/dev/null", &null) == 0 && null.st_rdev == info.st_rdev;
+  return static_cast<std::uint32_t>(info.st_mode);
 }
 
-Handle HostDos::Register(int fd, OpenFile file) {
+Handle HostDos::Register(int fd, OpenFile file, bool identified) {
   if (fd <= 2) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (moved >= 0) {
@@ -52,10 +54,29 @@ Handle HostDos::Register(int fd, OpenFile file) {
     }
   }
   file.fd = fd;
-  Identify(file);
+  if (!identified && file.identified) Identify(file);
   const auto handle = static_cast<Handle>(fd);
   handles_[handle] = file;
+  if (file.identified) {
+    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+  } else {
+    unidentified_.push_back(handle);
+  }
   return handle;
+}
+
+void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
+  if (!file.identified) {
+    std::erase(unidentified_, handle);
+    return;
+  }
+  auto [first, last] = byIdentity_.equal_range(std::pair{file.device, file.inode});
+  for (auto it = first; it != last; ++it) {
+    if (it->second == handle) {
+      byIdentity_.erase(it);
+      return;
+    }
+  }
 }
 
 HostDos::OpenFile* HostDos::Find(Handle handle) {
@@ -93,7 +114,7 @@ HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) 
   return Failure{false, DosError::kPathNotFound, DosError::kPathNotFound, false};
 }
 
-bool HostDos::SharingConflict(const OpenFile& wanted) const {
+bool HostDos::SharingConflict(const OpenFile& wanted) {
   // Sharing modes: 0 compatibility (shares like "deny none" here), 1 deny
   // all, 2 deny write, 3 deny read, 4 deny none.
   auto denies = [](std::uint8_t sharing, std::uint8_t access) {
@@ -110,8 +131,20 @@ bool HostDos::SharingConflict(const OpenFile& wanted) const {
         return false;
     }
   };
-  for (const auto& [handle, file] : handles_) {
-    if (file.standard || file.device != wanted.device || file.inode != wanted.inode) continue;
+  for (Handle handle : unidentified_) {
+    OpenFile& file = handles_.at(handle);
+    // A new regular file: only its device and inode were left to take.
+    const OpenFile known = file;
+    Identify(file);
+    file.charDevice = known.charDevice;
+    file.terminal = known.terminal;
+    file.nullDevice = known.nullDevice;
+    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+  }
+  unidentified_.clear();
+  auto [first, last] = byIdentity_.equal_range(std::pair{wanted.device, wanted.inode});
+  for (auto it = first; it != last; ++it) {
+    const OpenFile& file = handles_.at(it->second);
     if (denies(file.sharing, wanted.access) || denies(wanted.sharing, file.access)) return true;
   }
   return false;
@@ -128,7 +161,15 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
 
 DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribute) {
   for (int attempt = 0;; ++attempt) {
-    const ResolvedPath resolved = resolver_.Resolve(path);
+    // The directory's index tells whether the name exists (in any case):
+    // the stat that keeps the index valid is the only look-up before the
+    // create on the common road.
+    ResolvedPath resolved = resolver_.Resolve(path, false, false);
+    if (resolved.name.empty()) {
+      resolver_.Confirm(resolved, path);
+    } else {
+      resolver_.LookUpInIndex(resolved, path);
+    }
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
@@ -137,7 +178,13 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
     const std::string hostPath = resolved.HostPath();
     struct stat info {};
-    const bool exists = resolved.existing && ::stat(hostPath.c_str(), &info) == 0;
+    bool exists = false;
+    if (resolved.exactEntry && !S_ISLNK(resolved.exactEntry->st_mode)) {
+      info = *resolved.exactEntry;  // the look-up's own lstat of this entry
+      exists = true;
+    } else {
+      exists = resolved.existing && ::stat(hostPath.c_str(), &info) == 0;
+    }
     if (exists && (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
       return Fail<Handle>(DosError::kAccessDenied);
     }
@@ -159,7 +206,12 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
-    if (!resolved.existing) index_.NoteCreated(resolved.directory, resolved.name);
+    if (!resolved.existing) {
+      // A new regular file: what Identify would find is known, but for its
+      // device and inode.
+      index_.NoteCreated(resolved.directory, resolved.name);
+      wanted.identified = false;
+    }
     return DosResult<Handle>::Ok(Register(fd, wanted));
   }
 }
@@ -177,44 +229,68 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
+  const int flags = (access == 0   ? O_RDONLY
+                     : access == 1 ? O_WRONLY
+                                   : O_RDWR) |
+                    O_CLOEXEC | O_NOCTTY;
   for (int attempt = 0;; ++attempt) {
-    const ResolvedPath resolved = resolver_.Resolve(path);
+    // The host is asked first: on the common road the entry with exactly the
+    // name's bytes exists, and the open itself is the look-up. The checks
+    // that need the file's mode and identity follow on the open descriptor.
+    ResolvedPath resolved = resolver_.Resolve(path, false, false);
+    if (resolved.DirectoryFound() && resolved.name.empty()) resolver_.Confirm(resolved, path);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
-    if (!resolved.existing) return Fail<Handle>(DosError::kFileNotFound);
-    const std::string hostPath = resolved.HostPath();
-    struct stat info {};
-    if (::stat(hostPath.c_str(), &info) != 0) {
+    int fd = ::open(resolved.HostPath().c_str(), flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      // No entry with exactly these bytes (or the directory is gone): the
+      // directory's index tells of a case variant.
+      resolver_.LookUpAfterExactMiss(resolved, path);
+      if (!resolved.DirectoryFound()) {
+        const Failure failure = PathFailed(resolved, attempt);
+        if (failure.retry) continue;
+        return Fail<Handle>(failure);
+      }
+      if (!resolved.existing) return Fail<Handle>(DosError::kFileNotFound);
+      fd = ::open(resolved.HostPath().c_str(), flags);
+    }
+    if (fd < 0) {
+      // The refusals that do not depend on the host's answer come first, as
+      // they would if the entry had been looked at before the open.
+      const int openErrno = errno;
+      struct stat info {};
+      if (::stat(resolved.HostPath().c_str(), &info) == 0 &&
+          (S_ISDIR(info.st_mode) || (access != 0 && IsReadOnly(info)))) {
+        return Fail<Handle>(DosError::kAccessDenied);
+      }
       const Failure failure =
-          HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt);
+          HostFailed(openErrno, HostActivity::kOther, true, resolved.drive, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
-    if (S_ISDIR(info.st_mode) || (access != 0 && IsReadOnly(info))) {
-      return Fail<Handle>(DosError::kAccessDenied);
-    }
     OpenFile wanted;
+    wanted.fd = fd;
     wanted.access = access;
     wanted.sharing = sharing;
     wanted.drive = resolved.drive;
-    wanted.device = static_cast<std::uint64_t>(info.st_dev);
-    wanted.inode = static_cast<std::uint64_t>(info.st_ino);
-    if (SharingConflict(wanted)) {
-      return Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
+    const auto mode = static_cast<mode_t>(Identify(wanted));
+    struct stat info {};
+    info.st_mode = mode;
+    DosResult<Handle> refused = DosResult<Handle>::Ok(0);
+    if (S_ISDIR(mode) || (access != 0 && IsReadOnly(info))) {
+      refused = Fail<Handle>(DosError::kAccessDenied);
+    } else if (SharingConflict(wanted)) {
+      refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
     }
-    const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-      const Failure failure =
-          HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt);
-      if (failure.retry) continue;
-      return Fail<Handle>(failure);
+    if (!refused) {
+      ::close(fd);
+      return refused;
     }
-    return DosResult<Handle>::Ok(Register(fd, wanted));
+    return DosResult<Handle>::Ok(Register(fd, wanted, true));
   }
 }
 
@@ -230,6 +306,7 @@ DosStatus HostDos::DoClose(Handle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
   const OpenFile closing = *file;
+  if (!closing.standard) ForgetIdentity(handle, closing);
   handles_.erase(handle);
   if (closing.standard) {
     // The host descriptor belongs to whoever started the program.
@@ -345,7 +422,10 @@ DosStatus HostDos::DoDelete(std::string_view path) {
     if (!resolved.existing) return Fail<Nothing>(DosError::kFileNotFound);
     const std::string hostPath = resolved.HostPath();
     struct stat info {};
-    if (::lstat(hostPath.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
+    const bool known = resolved.exactEntry.has_value();  // the look-up's own lstat of it
+    if (known) info = *resolved.exactEntry;
+    if ((known || ::lstat(hostPath.c_str(), &info) == 0) &&
+        (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlink(hostPath.c_str()) != 0) {

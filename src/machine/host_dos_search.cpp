@@ -103,22 +103,29 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
 }
 
 DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attributes) {
-  const ResolvedPath resolved = resolver_.Resolve(pattern, false);
+  ResolvedPath resolved = resolver_.Resolve(pattern, false, false);
+  const bool wildcard = HasWildcard(resolved.name);
+  // Without a wildcard the exact name is asked for first: when it exists the
+  // search needs neither the directory's listing nor a second stat of it.
+  struct stat exactInfo {};
+  bool exactFound = false;
+  if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
+    const std::string exact = resolved.directory + "/" + resolved.name;
+    exactFound = ::stat(exact.c_str(), &exactInfo) == 0;
+  }
+  if (!exactFound) resolver_.Confirm(resolved, pattern);
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
   if (resolved.name.empty()) return Fail<Nothing>(DosError::kNoMoreFiles);
 
   // The candidates: the exact name alone when there is no wildcard and it
   // exists (no read of the directory), else every name of the directory.
   std::vector<std::string> names;
-  const bool wildcard = HasWildcard(resolved.name);
   struct stat info {};
-  if (!wildcard) {
-    const std::string exact = resolved.directory + "/" + resolved.name;
-    if (::stat(exact.c_str(), &info) == 0) {
-      names.push_back(resolved.name);
-    } else {
-      names = index_.CaseVariants(resolved.directory, resolved.name, false);
-    }
+  if (exactFound) {
+    names.push_back(resolved.name);
+  } else if (!wildcard) {
+    const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
+    names = index_.CaseVariants(resolved.directory, resolved.name, false, known);
   } else {
     names = index_.Names(resolved.directory);
   }
@@ -127,7 +134,11 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
   for (const std::string& name : names) {
     if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
     const std::string hostPath = resolved.directory + "/" + name;
-    if (::stat(hostPath.c_str(), &info) != 0) continue;
+    if (exactFound && name == resolved.name) {
+      info = exactInfo;
+    } else if (::stat(hostPath.c_str(), &info) != 0) {
+      continue;
+    }
     FoundEntry entry;
     if (S_ISDIR(info.st_mode)) {
       if ((attributes & kAttributeDirectory) == 0) continue;

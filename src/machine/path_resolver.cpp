@@ -1,14 +1,28 @@
 #include "machine/path_resolver.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "machine/dos_names.h"
 
 namespace morvalen::machine {
 namespace {
+
+// Remembered directory parts beyond this many are forgotten all at once.
+constexpr std::size_t kRememberedLimit = 256;
+// A directory whose modification time is at least this much in the past has
+// a stamp that tells every later change (file system clocks tick in steps of
+// up to a second or two).
+constexpr std::int64_t kSettledSeconds = 3;
+
+bool Settled(const DirectoryStamp& stamp) {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  return now - stamp.seconds >= kSettledSeconds;
+}
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -33,6 +47,13 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
+DirectoryStamp StampFrom(const struct stat& info) {
+  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 }  // namespace
 
 std::string ResolvedPath::HostPath() const {
@@ -40,8 +61,8 @@ std::string ResolvedPath::HostPath() const {
 }
 
 std::optional<std::string> PathResolver::ResolveDirectory(const std::string& parent,
-                                                          std::string_view name,
-                                                          int& hostErrno) const {
+                                                          std::string_view name, int& hostErrno,
+                                                          Remembered& remembered) const {
   const std::string exact = Join(parent, name);
   struct stat info {};
   if (::stat(exact.c_str(), &info) == 0) {
@@ -55,86 +76,218 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   std::vector<std::string> candidates = index_.CaseVariants(parent, name, true);
   if (candidates.empty()) candidates = index_.DosFormMatches(parent, name);
   if (candidates.size() != 1) return std::nullopt;
+  // The choice holds as long as the parent keeps the stamp its listing had.
+  const std::optional<DirectoryStamp> stamp = index_.ListingStamp(parent);
+  if (!stamp) return std::nullopt;
+  remembered.inexact.emplace_back(parent, *stamp);
+  if (!Settled(*stamp)) remembered.settled = false;
   return Join(parent, candidates.front());
 }
 
-ResolvedPath PathResolver::Resolve(std::string_view dosPath, bool lookUpLast) const {
-  ResolvedPath result;
-  result.drive = currentDrive_;
+PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) const {
+  Parsed parsed;
+  parsed.drive = currentDrive_;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     const char letter = UpperAscii(dosPath.substr(0, 1)).front();
-    if (letter < 'A' || letter > 'Z') {
-      result.error = DosError::kPathNotFound;
-      return result;
-    }
-    result.drive = static_cast<std::uint8_t>(letter - 'A');
+    if (letter < 'A' || letter > 'Z') return parsed;
+    parsed.drive = static_cast<std::uint8_t>(letter - 'A');
     dosPath.remove_prefix(2);
   }
-  const std::optional<std::string>& mount = drives_.Mount(result.drive);
-  if (!mount) {
-    result.error = DosError::kPathNotFound;
-    return result;
-  }
+  if (!drives_.Mount(parsed.drive)) return parsed;
+  parsed.mounted = true;
 
   std::vector<std::string_view> parts;
-  std::string relativeTo;
   if (dosPath.empty() || !IsSeparator(dosPath.front())) {
-    relativeTo = drives_.CurrentDirectory(result.drive).value_or("");
+    relativeTo = drives_.CurrentDirectory(parsed.drive).value_or("");
     parts = Components(relativeTo);
   }
   for (std::string_view part : Components(dosPath)) parts.push_back(part);
 
   // "." stays, ".." climbs, never above the drive's mount.
-  std::vector<std::string_view> walk;
   for (std::string_view part : parts) {
     if (part == ".") continue;
     if (part == "..") {
-      if (!walk.empty()) walk.pop_back();
+      if (!parsed.walk.empty()) parsed.walk.pop_back();
       continue;
     }
-    walk.push_back(part);
+    parsed.walk.push_back(part);
   }
   // A path that ends in a separator names a directory: its last component
   // is empty.
   const bool endsInSeparator = !dosPath.empty() && IsSeparator(dosPath.back());
-  if (!walk.empty() && !endsInSeparator) {
-    result.name = std::string(walk.back());
-    walk.pop_back();
+  if (!parsed.walk.empty() && !endsInSeparator) {
+    parsed.name = std::string(parsed.walk.back());
+    parsed.walk.pop_back();
   }
+  parsed.key.push_back(static_cast<char>('A' + parsed.drive));
+  for (std::string_view part : parsed.walk) {
+    parsed.key.push_back('\\');
+    parsed.key += part;
+  }
+  return parsed;
+}
+
+bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) const {
+  const auto found = remembered_.find(parsed.key);
+  if (found == remembered_.end()) return false;
+  for (const auto& [directory, stamp] : found->second.inexact) {
+    const std::optional<DirectoryStamp> now = DirectoryIndex::StampOf(directory);
+    if (!now || *now != stamp) {
+      remembered_.erase(found);
+      return false;
+    }
+  }
+  result.directory = found->second.host;
+  result.confirmed = false;
+  return true;
+}
+
+void PathResolver::ResolveWalk(const Parsed& parsed, ResolvedPath& result) const {
+  const std::string& mount = *drives_.Mount(parsed.drive);
+  if (parsed.walk.empty()) {
+    result.directory = mount;
+    return;
+  }
+  if (remembered_.size() >= kRememberedLimit) remembered_.clear();
 
   // Fast road: the whole directory part exists with exactly its bytes.
-  std::string directory = *mount;
-  for (std::string_view part : walk) directory = Join(directory, part);
+  std::string directory = mount;
+  for (std::string_view part : parsed.walk) directory = Join(directory, part);
   struct stat info {};
-  if (walk.empty() || (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+  if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     result.directory = directory;
-  } else {
-    directory = *mount;
-    for (std::string_view part : walk) {
-      std::optional<std::string> next = ResolveDirectory(directory, part, result.hostErrno);
-      if (!next) {
-        if (result.hostErrno == 0) result.error = DosError::kPathNotFound;
-        return result;
-      }
-      directory = std::move(*next);
+    result.stamp = StampFrom(info);
+    remembered_[parsed.key] = Remembered{directory, {}};
+    return;
+  }
+  Remembered remembered;
+  directory = mount;
+  for (std::string_view part : parsed.walk) {
+    std::optional<std::string> next =
+        ResolveDirectory(directory, part, result.hostErrno, remembered);
+    if (!next) {
+      if (result.hostErrno == 0) result.error = DosError::kPathNotFound;
+      return;
     }
-    result.directory = directory;
+    directory = std::move(*next);
   }
-  if (!lookUpLast || result.name.empty()) return result;
+  result.directory = directory;
+  remembered.host = directory;
+  if (remembered.settled) remembered_[parsed.key] = std::move(remembered);
+}
 
-  const std::string exact = Join(result.directory, result.name);
-  if (::lstat(exact.c_str(), &info) == 0) {
-    result.existing = result.name;
-    return result;
-  }
-  if (errno != ENOENT) {
-    result.hostErrno = errno;
-    return result;
-  }
-  std::vector<std::string> variants = index_.CaseVariants(result.directory, result.name, false);
+void PathResolver::LookUpVariants(ResolvedPath& result) const {
+  const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
+  std::vector<std::string> variants =
+      index_.CaseVariants(result.directory, result.name, false, known);
   if (variants.size() == 1) result.existing = variants.front();
   result.ambiguous = variants.size() > 1;
+}
+
+void PathResolver::LookUpLast(ResolvedPath& result) const {
+  const std::string exact = Join(result.directory, result.name);
+  struct stat info {};
+  if (::lstat(exact.c_str(), &info) == 0) {
+    result.existing = result.name;
+    result.exactEntry = info;
+    result.confirmed = true;
+    return;
+  }
+  const int lookUpErrno = errno;
+  if (!result.confirmed) {
+    result.stamp = DirectoryIndex::StampOf(result.directory);
+    if (!result.stamp) return;  // the remembered directory is gone
+    result.confirmed = true;
+  }
+  if (lookUpErrno != ENOENT) {
+    result.hostErrno = lookUpErrno;
+    return;
+  }
+  LookUpVariants(result);
+}
+
+ResolvedPath PathResolver::Afresh(std::string_view dosPath, bool lookUpLast) const {
+  std::string relativeTo;
+  const Parsed parsed = Parse(dosPath, relativeTo);
+  remembered_.erase(parsed.key);
+  ResolvedPath fresh;
+  fresh.drive = parsed.drive;
+  if (!parsed.mounted) {
+    fresh.error = DosError::kPathNotFound;
+    return fresh;
+  }
+  fresh.name = parsed.name;
+  ResolveWalk(parsed, fresh);
+  if (lookUpLast && fresh.DirectoryFound() && !fresh.name.empty()) LookUpLast(fresh);
+  return fresh;
+}
+
+void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) const {
+  if (!resolved.DirectoryFound() || resolved.name.empty()) return;
+  if (!resolved.confirmed) {
+    resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+    if (!resolved.stamp) {
+      resolved = Afresh(dosPath, true);
+      return;
+    }
+    resolved.confirmed = true;
+  }
+  const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
+  const std::vector<std::string> variants =
+      index_.CaseVariants(resolved.directory, resolved.name, false, known);
+  if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
+    resolved.existing = resolved.name;
+  } else if (variants.size() == 1) {
+    resolved.existing = variants.front();
+  }
+  resolved.ambiguous = !resolved.existing && variants.size() > 1;
+}
+
+void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) const {
+  if (!resolved.DirectoryFound()) return;
+  if (!resolved.confirmed) {
+    resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+    if (!resolved.stamp) {
+      resolved = Afresh(dosPath, true);
+      return;
+    }
+    resolved.confirmed = true;
+  }
+  LookUpVariants(resolved);
+}
+
+ResolvedPath PathResolver::Resolve(std::string_view dosPath, bool lookUpLast, bool confirm) const {
+  std::string relativeTo;
+  const Parsed parsed = Parse(dosPath, relativeTo);
+  ResolvedPath result;
+  result.drive = parsed.drive;
+  if (!parsed.mounted) {
+    result.error = DosError::kPathNotFound;
+    return result;
+  }
+  result.name = parsed.name;
+  const bool recalled = Recall(parsed, result);
+  if (!recalled) {
+    ResolveWalk(parsed, result);
+    if (!result.DirectoryFound()) return result;
+  }
+  if (lookUpLast && !result.name.empty()) {
+    LookUpLast(result);
+    if (result.confirmed) return result;
+    return Afresh(dosPath, true);  // the remembered directory is gone
+  }
+  if (confirm) Confirm(result, dosPath);
   return result;
+}
+
+void PathResolver::Confirm(ResolvedPath& resolved, std::string_view dosPath) const {
+  if (resolved.confirmed || !resolved.DirectoryFound()) return;
+  resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+  if (resolved.stamp) {
+    resolved.confirmed = true;
+    return;
+  }
+  resolved = Afresh(dosPath, false);
 }
 
 }  // namespace morvalen::machine

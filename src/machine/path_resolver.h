@@ -4,12 +4,28 @@
 // case, else to the one directory whose DOS form it is; two candidates at a
 // step mean not found. The last component of a file resolves only by exact
 // bytes or by being the one entry equal to it ignoring case.
+//
+// The directory part of a path is remembered once resolved, so that a run
+// that works in one directory does not walk it component by component on
+// every call. A remembered directory stays in use while every directory in
+// which a component was found other than by its exact bytes keeps its stamp
+// (the only host checks on the common road; a directory changed in the last
+// few seconds does not count as keeping its stamp); whether the directory itself
+// still exists is confirmed by the call that uses it: a look-up of the last
+// component that succeeds confirms it, one that fails with "no such entry"
+// leads to a stat of the directory, and a directory gone from the host sends
+// the path through the whole resolution again.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "machine/directory_index.h"
 #include "machine/dos.h"
@@ -30,6 +46,14 @@ struct ResolvedPath {
   // More than one entry equals the last component ignoring case, and none
   // has exactly its bytes.
   bool ambiguous = false;
+  // What lstat told of the entry with exactly the bytes of `name`, when one
+  // exists (then `existing` is `name`).
+  std::optional<struct stat> exactEntry;
+  // The directory is known to exist in this call (a stat of it or a look-up
+  // in it succeeded). A remembered directory starts out unconfirmed.
+  bool confirmed = true;
+  // The stamp of `directory` when this call took it.
+  std::optional<DirectoryStamp> stamp;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
   // The host path of the existing entry, or of `name` when there is none.
@@ -42,17 +66,69 @@ class PathResolver {
       : drives_(drives), currentDrive_(currentDrive), index_(index) {}
 
   // Resolves the directory part of `dosPath` and looks up its last
-  // component. With `lookUpLast` false (a search pattern), only the
-  // directory is resolved.
-  ResolvedPath Resolve(std::string_view dosPath, bool lookUpLast = true) const;
+  // component (with lstat, then the directory's index). With `lookUpLast`
+  // false (a search pattern, or a caller that tries the host first), only
+  // the directory is resolved; with `confirm` false as well, a remembered
+  // directory comes back unconfirmed and the caller confirms it with
+  // Confirm() before it relies on a failed look-up in it.
+  ResolvedPath Resolve(std::string_view dosPath, bool lookUpLast = true, bool confirm = true) const;
+
+  // Makes sure the directory of `resolved` (from Resolve of `dosPath` with
+  // `lookUpLast` false) exists: a stat of it, or, when the remembered
+  // directory is gone, the whole resolution again.
+  void Confirm(ResolvedPath& resolved, std::string_view dosPath) const;
+
+  // For a caller that asked the host for the last component's exact bytes
+  // first and found no such entry (the host said "no such entry" or "not a
+  // directory"): confirms the directory and looks the name up in its index;
+  // a directory that is gone is resolved afresh and the name looked up there
+  // as Resolve does.
+  void LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) const;
+
+  // Looks the last component up in the directory's index alone (its exact
+  // bytes among the names, else its case variants), the directory confirmed
+  // by the stat that validates the index; for a caller that does not need
+  // the entry's own stat when there is no such entry.
+  void LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) const;
 
  private:
+  // A resolved directory part: the host directory, and each directory in
+  // which a component was found other than by its exact bytes, with the
+  // stamp it had then.
+  struct Remembered {
+    std::string host;
+    std::vector<std::pair<std::string, DirectoryStamp>> inexact;
+    // False when one of those directories changed so lately that a change
+    // within the same tick of the file system's clock would not show in
+    // its stamp: then nothing is remembered.
+    bool settled = true;
+  };
+  // The parsed form of a DOS path.
+  struct Parsed {
+    std::uint8_t drive = 0;
+    bool mounted = false;
+    std::vector<std::string_view> walk;  // directory components
+    std::string name;                    // the last component
+    std::string key;                     // the drive and the walk, for the memory
+  };
+
+  Parsed Parse(std::string_view dosPath, std::string& relativeTo) const;
+  // The whole resolution of the directory part, remembered when it succeeds.
+  void ResolveWalk(const Parsed& parsed, ResolvedPath& result) const;
+  // The directory part from memory; false when nothing valid is remembered.
+  bool Recall(const Parsed& parsed, ResolvedPath& result) const;
+  void LookUpLast(ResolvedPath& result) const;
+  // The last component among the case variants in the directory's index.
+  void LookUpVariants(ResolvedPath& result) const;
+  // The whole resolution once more, the remembered directory part dropped.
+  ResolvedPath Afresh(std::string_view dosPath, bool lookUpLast) const;
   std::optional<std::string> ResolveDirectory(const std::string& parent, std::string_view name,
-                                              int& hostErrno) const;
+                                              int& hostErrno, Remembered& remembered) const;
 
   const DriveMounts& drives_;
   std::uint8_t currentDrive_;
   DirectoryIndex& index_;
+  mutable std::unordered_map<std::string, Remembered> remembered_;
 };
 
 }  // namespace morvalen::machine

@@ -1,0 +1,127 @@
+// The machine remembers how the directory part of a path resolved, and a
+// directory index of the names in it. These cases change the host behind
+// the machine's back between calls and expect every call to see the host as
+// it is now.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/scripted_machine.h"
+
+namespace morvalen::machine {
+namespace {
+
+using testing::ScriptedMachine;
+
+// Gives a host directory a modification time an hour back, so that the
+// machine trusts its stamp and remembers what it resolved in it.
+void Settle(ScriptedMachine& machine, std::string_view relative) {
+  std::filesystem::last_write_time(
+      relative.empty() ? machine.disk() : machine.HostPath(relative),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// The bytes of a file read through DOS, or the DOS error of the open.
+std::string ReadThrough(Dos& dos, std::string_view path) {
+  const auto opened = dos.Open(path, 0x00);
+  if (!opened) return "error " + std::to_string(static_cast<unsigned>(opened.error));
+  std::array<std::uint8_t, 64> buffer{};
+  const auto got = dos.Read(opened.value, buffer);
+  dos.Close(opened.value);
+  return std::string(buffer.begin(), buffer.begin() + got.value);
+}
+
+TEST(RememberedPaths, ADirectoryResolvedByCaseGivesWayToTheExactName) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("work/a.txt", "lower");
+  Settle(machine, "");
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");  // from memory
+
+  machine.WriteFile("WORK/A.TXT", "exact");  // beside the case variant
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
+  Settle(machine, "");
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
+
+  std::filesystem::remove_all(machine.HostPath("WORK"));
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
+  Settle(machine, "");
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
+
+  std::filesystem::rename(machine.HostPath("work"), machine.HostPath("elsewhere"));
+  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "error 3");
+}
+
+// The remembered directory "TOP\DATA" was found by its exact bytes; then the
+// host renames it to "data" inside "top", which leaves every stamp the
+// memory holds unchanged. Each file service must still find the directory.
+TEST(RememberedPaths, EveryFileServiceFollowsADirectoryRenamedUnderneath) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  const std::uint8_t record[4] = {'n', 'e', 'w', '!'};
+
+  const struct {
+    const char* what;
+    std::function<void()> service;
+    std::function<void()> check;
+  } services[] = {
+      {"3Dh open", [&] { EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\F.TXT"), "old"); }, [] {}},
+      {"3Ch create",
+       [&] {
+         const auto created = dos.Create("C:\\TOP\\DATA\\G.TXT", 0);
+         ASSERT_TRUE(created);
+         EXPECT_TRUE(dos.Write(created.value, record));
+         EXPECT_TRUE(dos.Close(created.value));
+       },
+       [&] {
+         EXPECT_EQ(machine.ReadFile("top/data/G.TXT"), "new!");
+         EXPECT_FALSE(machine.Exists("top/DATA"));
+       }},
+      {"4Eh find first",
+       [&] {
+         ASSERT_TRUE(dos.FindFirst("C:\\TOP\\DATA\\F.TXT", 0));
+         EXPECT_STREQ(reinterpret_cast<const char*>(area.data() + kFindNameOffset), "F.TXT");
+       },
+       [] {}},
+      {"41h delete", [&] { EXPECT_TRUE(dos.Delete("C:\\TOP\\DATA\\F.TXT")); },
+       [&] { EXPECT_FALSE(machine.Exists("top/data/F.TXT")); }},
+  };
+  machine.WriteFile("top/DATA/F.TXT", "old");
+  for (const auto& service : services) {
+    SCOPED_TRACE(service.what);
+    if (!machine.Exists("top/DATA")) {
+      std::filesystem::rename(machine.HostPath("top/data"), machine.HostPath("top/DATA"));
+    }
+    Settle(machine, "");
+    Settle(machine, "top");
+    EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\F.TXT"), "old");  // remembered: exact bytes
+    std::filesystem::rename(machine.HostPath("top/DATA"), machine.HostPath("top/data"));
+    Settle(machine, "top");
+    service.service();
+    service.check();
+  }
+}
+
+TEST(RememberedPaths, AFileJustCreatedStillCountsForSharing) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  const auto created = dos.Create("C:\\SHARED.TXT", 0);
+  ASSERT_TRUE(created);
+  // Deny all (sharing 1) while the created handle is open: refused.
+  const auto denied = dos.Open("C:\\SHARED.TXT", 0x12);
+  EXPECT_EQ(denied.error, DosError::kAccessDenied);
+  EXPECT_EQ(dos.GetExtendedError().error, DosError::kSharingViolation);
+  ASSERT_TRUE(dos.Close(created.value));
+  const auto opened = dos.Open("C:\\SHARED.TXT", 0x12);
+  EXPECT_TRUE(opened);
+}
+
+}  // namespace
+}  // namespace morvalen::machine
