@@ -12,7 +12,10 @@ namespace morvalen::machine {
 TerminalKeyboard::TerminalKeyboard(int fd, int escapePauseMs)
     : fd_(fd), escapePauseMs_(escapePauseMs) {
   termios mode{};
-  if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &mode) == 0) saved_ = mode;
+  if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &mode) == 0) {
+    saved_ = mode;
+    EnterQuiet();
+  }
 }
 
 TerminalKeyboard::~TerminalKeyboard() {
@@ -29,13 +32,24 @@ void TerminalKeyboard::EnterRaw() {
   if (::tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
 }
 
+// Between waits for keys the terminal keeps its own mode but does not echo:
+// keys typed while the program works would otherwise be drawn into the
+// program's screen. They stay queued, for the next read or for a discard.
+void TerminalKeyboard::EnterQuiet() {
+  if (!saved_) return;
+  termios quiet = *saved_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  ::tcsetattr(fd_, TCSANOW, &quiet);
+  raw_ = false;
+}
+
 void TerminalKeyboard::Restore() {
-  if (raw_ && saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
+  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
   raw_ = false;
 }
 
 void TerminalKeyboard::StopAwaiting() {
-  Restore();
+  if (raw_) EnterQuiet();
 }
 
 TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {

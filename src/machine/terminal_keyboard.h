@@ -1,7 +1,7 @@
 // The keyboard of a host terminal. While keys are awaited the terminal is in
 // raw mode (no echo, no line editing, no signals: Ctrl-C arrives as 03h);
-// the mode it had is put back when the program stops waiting for keys and
-// when the keyboard is restored. Bytes and escape sequences become BIOS key
+// between waits it keeps the mode it had, without echo; that mode is put
+// back whole when the keyboard is restored. Bytes and escape sequences become BIOS key
 // words through the KeyDecoder; a lone ESC counts as Esc after a short
 // pause. When the terminal is gone (end of input, an error), Take delivers
 // Ctrl-Break (0000h), which ends any wait for a key.
@@ -38,6 +38,7 @@ class TerminalKeyboard final : public Keyboard {
 
  private:
   void EnterRaw();
+  void EnterQuiet();
   enum class ReadResult { kBytes, kNothing, kGone };
   // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: no
   // limit) for the first byte.
