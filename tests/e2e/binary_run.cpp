@@ -2,20 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace morvalen::e2e {
-namespace fs = std::filesystem;
-
 namespace {
 
 int InputFile(const std::string& bytes) {
@@ -87,38 +80,6 @@ BinaryResult RunBinary(const BinaryRun& run) {
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
-}
-
-// A DOS-shaped name (eight upper-case characters), so that the program
-// reaches the directory by its exact bytes whatever else lies in /tmp.
-TemporaryDirectory::TemporaryDirectory() {
-  static unsigned counter = 0;
-  for (;;) {
-    const unsigned serial = (static_cast<unsigned>(getpid()) * 64U + counter++) % 0x10000000U;
-    char name[32];
-    std::snprintf(name, sizeof name, "/tmp/E%07X", serial);
-    if (mkdir(name, 0700) == 0) {
-      path_ = name;
-      return;
-    }
-    if (errno != EEXIST) throw std::runtime_error("mkdir");
-  }
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::map<std::string, std::string> FilesIn(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
 }
 
 }  // namespace morvalen::e2e

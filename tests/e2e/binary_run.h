@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
+
 namespace morvalen::e2e {
 
 enum class OutputSink {
@@ -59,20 +61,8 @@ struct BinaryResult {
 
 BinaryResult RunBinary(const BinaryRun& run);
 
-// A fresh directory, removed with everything in it at the end of its scope.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Name and content of every regular file in `directory`, sorted by name.
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& directory);
+// The test's own directories and host files.
+using testing::FilesIn;
+using testing::TemporaryDirectory;
 
 }  // namespace morvalen::e2e

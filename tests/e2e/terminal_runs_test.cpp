@@ -5,45 +5,41 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "e2e/binary_run.h"
-#include "e2e/tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-using Screen = std::vector<std::string>;
+using testing::ReadHostFile;
+using testing::TmuxSession;
+using testing::WaitUntil;
+using Screen = testing::TerminalScreen;
 
 // One run of the program in a fresh terminal. The shell around it notes the
 // terminal's settings before and after the run and the run's exit code.
 class TerminalRun {
  public:
   explicit TerminalRun(const std::string& temp)
-      : session_("stty -g > " + Path("before") + "; env TEMP=" + temp + " " + MORVALEN_BINARY +
-                 "; echo $? > " + Path("exit.tmp") + "; stty -g > " + Path("after") + "; mv " +
-                 Path("exit.tmp") + " " + Path("exit") + "; exec sleep 600") {}
+      : session_(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                 "stty -g > " + Path("before") + "; env TEMP=" + temp + " " + MORVALEN_BINARY +
+                     "; echo $? > " + Path("exit.tmp") + "; stty -g > " + Path("after") + "; mv " +
+                     Path("exit.tmp") + " " + Path("exit") + "; exec sleep 600") {}
 
   const TmuxSession& terminal() const { return session_; }
 
   bool Ended() const { return fs::exists(notes_.path() / "exit"); }
   int ExitCode() {
     EXPECT_TRUE(WaitUntil([this] { return Ended(); })) << "the run did not end";
-    return Ended() ? std::stoi(ReadFile(notes_.path() / "exit")) : -1;
+    return Ended() ? std::stoi(ReadHostFile(notes_.path() / "exit")) : -1;
   }
   void ExpectSettingsPutBack() const {
-    const std::string before = ReadFile(notes_.path() / "before");
+    const std::string before = ReadHostFile(notes_.path() / "before");
     EXPECT_FALSE(before.empty());
-    EXPECT_EQ(ReadFile(notes_.path() / "after"), before);
+    EXPECT_EQ(ReadHostFile(notes_.path() / "after"), before);
   }
   bool WaitForRow(std::size_t row, const std::string& text) const {
     return session_.WaitForScreen([&](const Screen& s) { return s[row] == text; });
@@ -58,7 +54,7 @@ class TerminalRun {
 class TerminalRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   }
   TemporaryDirectory temp_;
 };

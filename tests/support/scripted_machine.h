@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +23,7 @@
 #include "machine/machine.h"
 #include "machine/memory_video.h"
 #include "machine/scripted_keyboard.h"
+#include "support/host_files.h"
 #include "support/process_exit.h"
 
 namespace morvalen::testing {
@@ -46,32 +46,6 @@ struct ScriptedMachineOptions {
   std::vector<char> extraDrives{};
   // Route SIGFPE to vector 00h (only one machine at a time can).
   bool routeDivideSignal = false;
-};
-
-// A fresh directory under the host's temporary directory, removed with
-// everything in it.
-class TemporaryTree {
- public:
-  TemporaryTree() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (;;) {
-      path_ = base / ("morvalen-test-" + std::to_string(random()));
-      std::error_code error;
-      if (std::filesystem::create_directory(path_, error)) break;
-    }
-  }
-  ~TemporaryTree() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  TemporaryTree(const TemporaryTree&) = delete;
-  TemporaryTree& operator=(const TemporaryTree&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 class ScriptedMachine final : public machine::Machine {
@@ -181,7 +155,7 @@ class ScriptedMachine final : public machine::Machine {
     return config;
   }
 
-  TemporaryTree tree_;
+  TemporaryDirectory tree_{'M'};
   ScriptedMachineOptions options_;
   std::filesystem::path disk_;
   machine::HostFile input_;
