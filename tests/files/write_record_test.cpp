@@ -2,8 +2,6 @@
 // write failures (a refused write, a full disk).
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "files/open_file.h"
 #include "files/write_record.h"
 #include "files_fixture.h"
+#include "support/tmpfs_mount.h"
 
 namespace morvalen {
 namespace {
@@ -151,29 +150,11 @@ TEST(WriteRecord, ShortWriteClosesTheFileAsDiskFull) {
   EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, 1, 3, kRecord); }), 52);
 }
 
-// A tiny tmpfs mounted on a directory for as long as it lives.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
-    mounted_ = ::mount("morvalen-test", at_.c_str(), "tmpfs", 0, "size=8k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
 TEST(WriteRecord, FullDiskIsDiskFullAndTheNumberIsFree) {
   testing::ScriptedMachineOptions options;
   options.extraDrives = {'D'};
   FilesFixture f("", options);
-  SmallDisk disk(f.machine.DriveDirectory('D'));
+  const testing::TmpfsMount disk(f.machine.DriveDirectory('D'), "size=8k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
 
   OpenFile(f.rt, "D:\\_T001.TMP", 1, 36, kRandom);

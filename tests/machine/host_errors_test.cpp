@@ -12,32 +12,12 @@
 
 #include "machine/host_process.h"
 #include "support/scripted_machine.h"
+#include "support/tmpfs_mount.h"
 
 namespace morvalen::machine {
 namespace {
 
 using testing::ScriptedMachine;
-
-// A tmpfs mounted on a directory of the machine's disk for one test.
-class TmpfsMount {
- public:
-  TmpfsMount(ScriptedMachine& machine, std::string_view directory, const std::string& options)
-      : path_(machine.HostPath(directory).string()) {
-    machine.MakeDirectory(directory);
-    mounted_ = RunningAsRoot() && MountTmpfs(path_, options);
-  }
-  ~TmpfsMount() {
-    if (mounted_) Unmount(path_);
-  }
-  TmpfsMount(const TmpfsMount&) = delete;
-  TmpfsMount& operator=(const TmpfsMount&) = delete;
-  bool mounted() const { return mounted_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 TEST(HostErrors, MissingPiecesOfAPath) {
   ScriptedMachine machine;
@@ -96,7 +76,7 @@ TEST(HostErrors, NoHandleLeftIsError4) {
 
 TEST(HostErrors, AReadOnlyMountIsACriticalErrorOnTheDrive) {
   ScriptedMachine machine;
-  TmpfsMount mount(machine, "RO", "size=64k");
+  const testing::TmpfsMount mount(machine.HostPath("RO"), "size=64k");
   if (!mount.mounted()) GTEST_SKIP() << "needs root and tmpfs";
   machine.WriteFile("RO/OLD.TMP", "old");
   ASSERT_TRUE(RemountReadOnly(mount.path()));
@@ -134,7 +114,7 @@ TEST(HostErrors, AReadOnlyMountIsACriticalErrorOnTheDrive) {
 
 TEST(HostErrors, AFullDiskGivesAShortWriteCount) {
   ScriptedMachine machine;
-  TmpfsMount mount(machine, "FULL", "size=16k");
+  const testing::TmpfsMount mount(machine.HostPath("FULL"), "size=16k");
   if (!mount.mounted()) GTEST_SKIP() << "needs root and tmpfs";
   Dos& dos = machine.dos();
   const auto created = dos.Create("C:\\FULL\\BIG.TMP", 0);
@@ -153,7 +133,7 @@ TEST(HostErrors, AFullDiskGivesAShortWriteCount) {
 
 TEST(HostErrors, NoRoomForADirectoryEntryIsError5WithExtendedError82) {
   ScriptedMachine machine;
-  TmpfsMount mount(machine, "NOINODE", "size=64k,nr_inodes=3");
+  const testing::TmpfsMount mount(machine.HostPath("NOINODE"), "size=64k,nr_inodes=3");
   if (!mount.mounted()) GTEST_SKIP() << "needs root and tmpfs";
   Dos& dos = machine.dos();
   DosError last = DosError::kNone;
