@@ -8,12 +8,12 @@
 #include "driver/text_ops.h"
 #include "driver/zero_pad.h"
 #include "frame/runtime.h"
-#include "support/bare_machine.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
 
-using testing::BareMachine;
+using testing::ScriptedMachine;
 
 Text TestFileName(Runtime& rt, const TextVariable& digits) {
   return ConcatText(
@@ -36,8 +36,7 @@ TEST(FileNameRule, NamesFollowTempUnchanged) {
       {{"TEMP= c:/tmp "}, 7, " c:/tmp \\_T007.TMP"},
   };
   for (const Case& c : cases) {
-    BareMachine machine;
-    machine.bare().environment = c.environment;
+    ScriptedMachine machine({.environment = c.environment});
     Runtime rt(machine);
     TextVariable digits;
     AssignText(rt, ZeroPad(rt, c.index, 3), digits);

@@ -7,17 +7,17 @@
 
 #include "driver/text_space.h"
 #include "frame/runtime.h"
-#include "support/bare_machine.h"
 #include "support/raised_code.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
 
-using testing::BareMachine;
 using testing::RaisedCode;
+using testing::ScriptedMachine;
 
 struct TextOpsTest : ::testing::Test {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt{machine};
 };
 
@@ -133,7 +133,7 @@ TEST_F(TextOpsTest, ReleaseFindsBrokenBookkeeping) {
 }
 
 TEST(TextSpace, LongTempValueRunsOutOfStringSpace) {
-  BareMachine machine{"TEMP=" + std::string(32000, 'D')};
+  ScriptedMachine machine({.environment = {"TEMP=" + std::string(32000, 'D')}});
   Runtime rt(machine);
   TextVariable first;
   AssignText(rt, EnvironmentValue(rt, "TEMP"), first);
@@ -145,7 +145,7 @@ TEST(TextSpace, LongTempValueRunsOutOfStringSpace) {
 }
 
 TEST(TextSpace, ValueLongerThanATextCannotBeStored) {
-  BareMachine machine{"TEMP=" + std::string(40000, 'D')};
+  ScriptedMachine machine({.environment = {"TEMP=" + std::string(40000, 'D')}});
   Runtime rt(machine);
   EXPECT_EQ(RaisedCode([&] { (void)EnvironmentValue(rt, "TEMP"); }), 14);
 }
@@ -166,8 +166,7 @@ TEST(EnvironmentValueTest, FirstEntryWithExactNameWins) {
       {{}, ""},
   };
   for (const Case& c : cases) {
-    BareMachine machine;
-    machine.bare().environment = c.entries;
+    ScriptedMachine machine({.environment = c.entries});
     Runtime rt(machine);
     EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), c.value)
         << (c.entries.empty() ? std::string("(none)") : c.entries.back());
@@ -175,7 +174,7 @@ TEST(EnvironmentValueTest, FirstEntryWithExactNameWins) {
 }
 
 TEST(EnvironmentValueTest, RefusesEmptyNameAndNamesWithBlankOrEquals) {
-  BareMachine machine{"TE MP=1", "TE=1", "=1"};
+  ScriptedMachine machine({.environment = {"TE MP=1", "TE=1", "=1"}});
   Runtime rt(machine);
   for (std::string_view name : {"", "TE MP", "TE=", "=", " "}) {
     EXPECT_EQ(RaisedCode([&] { (void)EnvironmentValue(rt, name); }), 5) << "'" << name << "'";

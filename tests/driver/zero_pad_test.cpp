@@ -9,14 +9,14 @@
 #include "driver/text_value.h"
 #include "frame/call_site.h"
 #include "frame/runtime.h"
-#include "support/bare_machine.h"
 #include "support/raised_code.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
 
-using testing::BareMachine;
 using testing::RaisedCode;
+using testing::ScriptedMachine;
 
 constexpr CallSite kCallerSite{kProgramCodeSegment, 0x0077};
 
@@ -25,7 +25,7 @@ struct ZeroPadTest : ::testing::Test {
     rt.errors.currentProcedure = Procedure::kMainProcedure;
     SetCallSite(rt, kCallerSite);
   }
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt{machine};
 };
 
@@ -66,7 +66,7 @@ TEST_F(ZeroPadTest, ErrorInsideIsPlacedInZeroPadsCode) {
 }
 
 TEST_F(ZeroPadTest, OutOfStringSpaceInsideIsPlacedInZeroPadsCode) {
-  BareMachine tight;
+  ScriptedMachine tight;
   Runtime small(tight, TextCost(2) + TextCost(1));  // room for " 1" and "1", not for the pad
   small.errors.currentProcedure = Procedure::kMainProcedure;
   EXPECT_EQ(RaisedCode([&] { (void)ZeroPad(small, 1, 3); }), 14);
