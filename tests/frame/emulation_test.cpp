@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/runtime.h"
-#include "support/bare_machine.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
@@ -22,12 +22,11 @@ struct No87Case {
 class EmulationStart : public ::testing::TestWithParam<No87Case> {};
 
 TEST_P(EmulationStart, No87DecidesAndShowsItsValue) {
-  testing::BareMachine machine;
-  machine.bare().environment = GetParam().environment;
+  testing::ScriptedMachine machine({.environment = GetParam().environment});
   machine.bios().equipment = GetParam().equipment;
   Runtime rt(machine);
   StartEmulation(rt);
-  EXPECT_EQ(machine.bare().output, GetParam().shown);
+  EXPECT_EQ(machine.Output(), GetParam().shown);
   EXPECT_EQ(rt.frame.coprocessor, GetParam().coprocessor);
 }
 
@@ -56,6 +55,14 @@ machine::VectorTable NumberedVectors() {
   return table;
 }
 
+// Every vector of the machine at its numbered address.
+void SetNumberedVectors(testing::ScriptedMachine& machine) {
+  const machine::VectorTable table = NumberedVectors();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    machine.dos().SetVector(static_cast<std::uint8_t>(i), table[i]);
+  }
+}
+
 bool SameAddresses(const machine::VectorTable& a, const machine::VectorTable& b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!a[i].SameAddress(b[i])) return false;
@@ -65,12 +72,12 @@ bool SameAddresses(const machine::VectorTable& a, const machine::VectorTable& b)
 
 TEST(Emulation, TakesItsVectorsAndGivesEveryOneBack) {
   for (const std::uint16_t equipment : {std::uint16_t{0x0022}, std::uint16_t{0x0020}}) {
-    testing::BareMachine machine;
+    testing::ScriptedMachine machine;
     machine.bios().equipment = equipment;
-    machine.bare().vectors = NumberedVectors();
+    SetNumberedVectors(machine);
     Runtime rt(machine);
     StartEmulation(rt);
-    const auto& v = machine.bare().vectors;
+    const auto& v = machine.host().vectors();
     for (std::uint8_t n = 0x34; n <= 0x3D; ++n) {
       EXPECT_FALSE(v[n].SameAddress(NumberedVectors()[n])) << int{n};
     }
@@ -79,16 +86,16 @@ TEST(Emulation, TakesItsVectorsAndGivesEveryOneBack) {
     EXPECT_EQ(!v[0x02].SameAddress(NumberedVectors()[0x02]), coprocessor);
     EXPECT_EQ(!v[0x23].SameAddress(NumberedVectors()[0x23]), coprocessor);
     ShutDownEmulation(rt);
-    EXPECT_TRUE(SameAddresses(machine.bare().vectors, NumberedVectors()));
+    EXPECT_TRUE(SameAddresses(machine.host().vectors(), NumberedVectors()));
   }
 }
 
 TEST(Emulation, ShutDownWithoutAStartChangesNothing) {
-  testing::BareMachine machine;
-  machine.bare().vectors = NumberedVectors();
+  testing::ScriptedMachine machine;
+  SetNumberedVectors(machine);
   Runtime rt(machine);
   ShutDownEmulation(rt);
-  EXPECT_TRUE(SameAddresses(machine.bare().vectors, NumberedVectors()));
+  EXPECT_TRUE(SameAddresses(machine.host().vectors(), NumberedVectors()));
 }
 
 }  // namespace

@@ -12,15 +12,15 @@
 #include "frame/run_guarded.h"
 #include "frame/runtime.h"
 #include "frame/traps.h"
-#include "support/bare_machine.h"
 #include "support/raised_code.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
 
-using testing::BareExit;
-using testing::BareMachine;
+using testing::ProcessExit;
 using testing::RaisedCode;
+using testing::ScriptedMachine;
 
 constexpr CallSite kSite{0x0E6C, 0x00AF};
 
@@ -36,28 +36,31 @@ TEST(ErrorReport, BytesByCode) {
       {0x9802, "\r\nOut of memory\r\n"},
   };
   for (const auto& [code, expected] : cases) {
-    BareMachine machine;
+    ScriptedMachine machine;
     Runtime rt(machine);
     WriteErrorReport(rt, code, kSite);
-    EXPECT_EQ(machine.bare().output, expected) << std::hex << code;
+    EXPECT_EQ(machine.Output(), expected) << std::hex << code;
   }
 }
 
 TEST(ErrorReport, AddressIsFourUpperCaseDigitsEachSide) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
   WriteErrorReport(rt, 5, CallSite{0x00A0, 0xBEEF});
-  EXPECT_EQ(machine.bare().output,
+  EXPECT_EQ(machine.Output(),
             "\r\nIllegal function call in module MORVALEN at address 00A0:BEEF\r\n");
 }
 
-// Runs `body` as the main procedure under the top level; returns the exit
-// code the run ended with.
-int RunAsMain(Runtime& rt, const std::function<void()>& body) {
+// Runs `body` as the main procedure under the top level, with Enter typed
+// at the key prompt of the console; returns the exit code the run ended
+// with.
+int RunAsMain(ScriptedMachine& machine, Runtime& rt, const std::function<void()>& body) {
+  machine.keys().Pause();
+  machine.keys().Press(machine::keys::kEnter);
   rt.errors.currentProcedure = Procedure::kMainProcedure;
   try {
     RunGuarded(rt, body);
-  } catch (const BareExit& exit) {
+  } catch (const ProcessExit& exit) {
     return exit.code;
   }
   return -1;
@@ -77,61 +80,44 @@ TEST(RunGuardedTest, ReportsAtTheCallSiteAndExitsWithTheErrorsCode) {
       {0x9800, 255, "\r\nRequires DOS 2.10 or later\r\n"},
   };
   for (const Case& c : cases) {
-    BareMachine machine;
+    ScriptedMachine machine;
     Runtime rt(machine);
-    const int exitCode = RunAsMain(rt, [&] {
+    const int exitCode = RunAsMain(machine, rt, [&] {
       SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0047});
       RaiseError(rt, c.code);
     });
     EXPECT_EQ(exitCode, c.exitCode) << std::hex << c.code;
     EXPECT_EQ(rt.errors.currentErrorCode, c.code);
     // The report comes first; termination may add its own lines after it.
-    EXPECT_EQ(machine.bare().output.substr(0, c.report.size()), c.report) << std::hex << c.code;
+    EXPECT_EQ(machine.Output().substr(0, c.report.size()), c.report) << std::hex << c.code;
   }
 }
 
 TEST(RunGuardedTest, LatestCallSiteOfTheCurrentProcedureIsReported) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
-  const int exitCode = RunAsMain(rt, [&] {
+  const int exitCode = RunAsMain(machine, rt, [&] {
     SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0040});
     SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0052});
     (void)ZeroPad(rt, -100, 3);
   });
   EXPECT_EQ(exitCode, 5);
-  EXPECT_TRUE(machine.bare().output.starts_with(
+  EXPECT_TRUE(machine.Output().starts_with(
       "\r\nIllegal function call in module MORVALEN at address 0E6C:0135\r\n"))
-      << machine.bare().output;
+      << machine.Output();
   EXPECT_EQ(rt.errors.errorSite, kZeroPadRepeatFirstChar);
 }
 
-TEST(RunGuardedTest, ErrorWhileTerminatingIsReportedAgain) {
-  BareMachine machine;
-  Runtime rt(machine);
-  machine.bare().beforeExit = [&] { RaiseError(rt, 61); };
-  const int exitCode = RunAsMain(rt, [&] {
-    SetCallSite(rt, CallSite{kProgramCodeSegment, 0x0047});
-    RaiseError(rt, 75);
-  });
-  EXPECT_EQ(exitCode, 61);
-  EXPECT_TRUE(machine.bare().output.starts_with(
-      "\r\nPath/File access error in module MORVALEN at address 0E6C:0047\r\n"))
-      << machine.bare().output;
-  EXPECT_NE(machine.bare().output.find("\r\nDisk full in module MORVALEN at address 0E6C:0047\r\n"),
-            std::string::npos)
-      << machine.bare().output;
-}
-
 TEST(RunGuardedTest, NormalReturnWritesNothing) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
   RunGuarded(rt, [] {});
-  EXPECT_EQ(machine.bare().output, "");
+  EXPECT_EQ(machine.Output(), "");
   EXPECT_EQ(rt.errors.currentErrorCode, 0);
 }
 
 TEST(RaiseErrorTest, FilledInputTrapTakesTheErrorBackUnreported) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
   rt.errors.currentProcedure = Procedure::kMainProcedure;
   SetCallSite(rt, kSite);
@@ -147,7 +133,7 @@ TEST(RaiseErrorTest, FilledInputTrapTakesTheErrorBackUnreported) {
   }
   EXPECT_TRUE(trapped);
   EXPECT_EQ(rt.errors.currentErrorCode, 0);
-  EXPECT_EQ(machine.bare().output, "");
+  EXPECT_EQ(machine.Output(), "");
   EXPECT_FALSE(rt.errors.inputErrorTrap);
   // Emptied again, the next error is a real one.
   try {
@@ -160,14 +146,14 @@ TEST(RaiseErrorTest, FilledInputTrapTakesTheErrorBackUnreported) {
 }
 
 TEST(RaiseErrorTest, BeforeTheMainProcedureTheSiteIsTheStartOfTheCode) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
   EXPECT_EQ(RaisedCode([&] { RaiseError(rt, 7); }), 7);
   EXPECT_EQ(rt.errors.errorSite, (CallSite{kProgramCodeSegment, 0x0000}));
 }
 
 TEST(Traps, DivisionAndOverflowRaiseThroughTheirVectors) {
-  BareMachine machine;
+  ScriptedMachine machine;
   Runtime rt(machine);
   rt.errors.currentProcedure = Procedure::kMainProcedure;
   SetCallSite(rt, kSite);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/runtime.h"
-#include "support/bare_machine.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen {
 namespace {
@@ -164,10 +164,10 @@ TEST(MessageTable, WriteMessageWritesTextThroughDirectOutput) {
       {0x8005, "Unprintable error"},
   };
   for (const auto& [code, expected] : cases) {
-    testing::BareMachine machine;
+    testing::ScriptedMachine machine;
     Runtime rt(machine);
     WriteMessage(rt, code);
-    EXPECT_EQ(machine.bare().output, expected) << std::hex << code;
+    EXPECT_EQ(machine.Output(), expected) << std::hex << code;
   }
 }
 
