@@ -48,6 +48,14 @@ void FaultyDos::CriticalNth(DosFunction function, int nth, std::uint8_t code, st
   faults_.push_back(fault);
 }
 
+void FaultyDos::AnswerResizeNth(int nth, DosResult<ResizeOutcome> answer) {
+  Fault fault{DosFunction::kResizeBlock};
+  fault.nth = nth;
+  fault.kind = Kind::kResizeAnswer;
+  fault.resize = answer;
+  faults_.push_back(fault);
+}
+
 void FaultyDos::Clear() {
   faults_.clear();
   calls_.clear();
@@ -200,9 +208,20 @@ DosResult<std::string> FaultyDos::CurrentDirectory(std::uint8_t drive) {
 }
 
 DosResult<ResizeOutcome> FaultyDos::ResizeBlock(std::uint16_t paragraphs) {
-  return Apply<ResizeOutcome>(Next(DosFunction::kResizeBlock),
-                              "4Ah resize block paragraphs=" + TraceHex(paragraphs, 4),
-                              [&] { return inner_.ResizeBlock(paragraphs); });
+  const std::string what = "4Ah resize block paragraphs=" + TraceHex(paragraphs, 4);
+  const auto fault = Next(DosFunction::kResizeBlock);
+  if (fault && fault->kind == Kind::kResizeAnswer) {
+    const DosResult<ResizeOutcome>& answer = fault->resize;
+    if (answer) {
+      Trace(what + " -> ok (injected)");
+    } else {
+      injected_ = answer.error;
+      Trace(what + " -> " + ErrorText(answer.error) +
+            " largest=" + TraceHex(answer.value.largest, 4) + " (injected)");
+    }
+    return answer;
+  }
+  return Apply<ResizeOutcome>(fault, what, [&] { return inner_.ResizeBlock(paragraphs); });
 }
 
 DosStatus FaultyDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {

@@ -1,7 +1,8 @@
 // DOS services with faults on demand, for tests: in front of another Dos,
 // it makes the Nth call of a chosen function fail with a chosen DOS error,
 // come back with a short count, or meet a critical error that enters the
-// handler on vector 24h; and it can cap the number of files open at once.
+// handler on vector 24h; it can answer the Nth 4Ah call itself, and it can
+// cap the number of files open at once.
 // Every other call passes through unchanged.
 #pragma once
 
@@ -40,6 +41,9 @@ class FaultyDos final : public Dos {
   // other answer (or no handler) fails it with error 83.
   void CriticalNth(DosFunction function, int nth, std::uint8_t code, std::uint8_t drive = 2,
                    bool onDisk = true);
+  // The `nth` 4Ah call gets `answer` without reaching DOS: a success, or a
+  // failure with its largest block (59h then reports the error).
+  void AnswerResizeNth(int nth, DosResult<ResizeOutcome> answer);
   // At most `count` files open at once through this layer (the standard
   // handles not counted): a create or open beyond fails with error 4.
   void CapHandles(std::size_t count) { handleCap_ = count; }
@@ -85,7 +89,7 @@ class FaultyDos final : public Dos {
   bool StdoutFailed() override { return inner_.StdoutFailed(); }
 
  private:
-  enum class Kind : std::uint8_t { kFail, kShortCount, kCritical };
+  enum class Kind : std::uint8_t { kFail, kShortCount, kCritical, kResizeAnswer };
   struct Fault {
     DosFunction function;
     int nth = 1;
@@ -97,6 +101,7 @@ class FaultyDos final : public Dos {
     std::uint8_t code = 0;
     std::uint8_t drive = 2;
     bool onDisk = true;
+    DosResult<ResizeOutcome> resize{};
   };
 
   // Counts the call and gives the fault planned for it, if any.

@@ -21,6 +21,7 @@
 #include "machine/host_dos.h"
 #include "machine/host_process.h"
 #include "machine/machine.h"
+#include "machine/memory_arena.h"
 #include "machine/memory_video.h"
 #include "machine/scripted_keyboard.h"
 #include "support/host_files.h"
@@ -42,6 +43,9 @@ struct ScriptedMachineOptions {
   std::uint8_t rows = 25;
   machine::ScreenPosition start{24, 0};
   machine::DosVersion version{5, 0};
+  // The largest memory block DOS can give the program, in paragraphs (the
+  // program's block then starts this far below the top of 640 KB).
+  std::uint16_t largestBlock = 0x9800;
   // More drives, each mounted on a directory of its own ("drive-d" for D).
   std::vector<char> extraDrives{};
   // Route SIGFPE to vector 00h (only one machine at a time can).
@@ -145,6 +149,8 @@ class ScriptedMachine final : public machine::Machine {
     }
     config.workingDirectory = (disk_ / options_.currentDirectory).lexically_normal().string();
     config.version = options_.version;
+    config.programSegment =
+        static_cast<std::uint16_t>(machine::kConventionalTop - options_.largestBlock);
     config.input = machine::StandardHandle{input_.fd(), !options_.input.has_value()};
     config.output = machine::StandardHandle{output_.fd(), options_.outputToConsole};
     config.video = &screen_;
