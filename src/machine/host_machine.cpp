@@ -119,11 +119,25 @@ HostMachine::HostMachine() {
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));
+
+  flushingKeyboard_ = std::make_unique<FlushingKeyboard>(*keyboard_, *dos_);
+  programKeyboard_ = flushingKeyboard_.get();
+  programVideo_ = video_.get();
+  // Without a trace the program talks to the screen and keyboard directly.
+  if (dos_->trace().enabled()) {
+    tracingKeyboard_ = std::make_unique<TracingKeyboard>(*programKeyboard_, dos_->trace(), bios_);
+    tracingVideo_ = std::make_unique<TracingVideo>(*video_, dos_->trace());
+    programKeyboard_ = tracingKeyboard_.get();
+    programVideo_ = tracingVideo_.get();
+  }
 }
 
 HostMachine::~HostMachine() {
   if (dos_) dos_->FlushOutput();
   RestoreTerminal();
+  tracingVideo_.reset();
+  tracingKeyboard_.reset();
+  flushingKeyboard_.reset();
   dos_.reset();
   if (ownedTerminal_ >= 0) ::close(ownedTerminal_);
 }

@@ -4,6 +4,11 @@
 // no terminal at all the screen is kept in memory and no key ever comes
 // (a key awaited is Ctrl-Break).
 //
+// When a trace is on (MORVALEN_TRACE), the screen and the keyboard that the
+// program sees trace their BIOS service calls into the DOS trace; DOS's own
+// console services use the screen and keyboard beneath. Before a key is
+// awaited, what DOS holds back for standard output is written.
+//
 // The terminal is put back as it was found (its mode, the scroll region,
 // the cursor's visibility, shape and place) when the process ends through
 // DOS 4Ch, when the machine goes away, and on SIGINT, SIGTERM and SIGHUP.
@@ -11,8 +16,11 @@
 
 #include <memory>
 
+#include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
 #include "machine/machine.h"
+#include "machine/tracing_keyboard.h"
+#include "machine/tracing_video.h"
 
 namespace morvalen::machine {
 
@@ -27,8 +35,8 @@ class HostMachine final : public Machine {
   HostMachine& operator=(const HostMachine&) = delete;
 
   Dos& dos() override { return *dos_; }
-  Video& video() override { return *video_; }
-  Keyboard& keyboard() override { return *keyboard_; }
+  Video& video() override { return *programVideo_; }
+  Keyboard& keyboard() override { return *programKeyboard_; }
   BiosData& bios() override { return bios_; }
 
   HostDos& hostDos() { return *dos_; }
@@ -44,6 +52,12 @@ class HostMachine final : public Machine {
   TerminalKeyboard* terminalKeyboard_ = nullptr;
   std::unique_ptr<HostDos> dos_;
   BiosData bios_;
+  // In front of the screen and keyboard, for the program's own calls.
+  std::unique_ptr<FlushingKeyboard> flushingKeyboard_;
+  std::unique_ptr<TracingKeyboard> tracingKeyboard_;
+  std::unique_ptr<TracingVideo> tracingVideo_;
+  Video* programVideo_ = nullptr;
+  Keyboard* programKeyboard_ = nullptr;
 };
 
 }  // namespace morvalen::machine

@@ -4,6 +4,11 @@
 // output captured as bytes or sent to the console, the trace kept in
 // memory, fault injection in front of DOS, and an exit that throws
 // ProcessExit so that a test can run a whole run to its end.
+//
+// As on the host machine, the program's screen and keyboard trace their BIOS
+// calls (the trace is always on here) and a key awaited first writes what
+// DOS holds back for standard output; DOS itself uses the screen and the
+// scripted keys directly.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +23,15 @@
 #include <vector>
 
 #include "machine/faulty_dos.h"
+#include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
 #include "machine/host_process.h"
 #include "machine/machine.h"
 #include "machine/memory_arena.h"
 #include "machine/memory_video.h"
 #include "machine/scripted_keyboard.h"
+#include "machine/tracing_keyboard.h"
+#include "machine/tracing_video.h"
 #include "support/host_files.h"
 #include "support/process_exit.h"
 
@@ -66,8 +74,20 @@ class ScriptedMachine final : public machine::Machine {
         faulty_(host_, &host_.vectors(), &host_.trace()) {}
 
   machine::Dos& dos() override { return faulty_; }
-  machine::Video& video() override { return screen_; }
-  machine::Keyboard& keyboard() override { return keys_; }
+  // The decorators come into being when first asked for: a test that never
+  // uses the screen or the keyboard never has them (nor needs a descriptor
+  // for the sanitizer to check them at its end).
+  machine::Video& video() override {
+    if (!tracingScreen_) tracingScreen_.emplace(screen_, host_.trace());
+    return *tracingScreen_;
+  }
+  machine::Keyboard& keyboard() override {
+    if (!tracingKeys_) {
+      flushingKeys_.emplace(keys_, host_);
+      tracingKeys_.emplace(*flushingKeys_, host_.trace(), bios_);
+    }
+    return *tracingKeys_;
+  }
   machine::BiosData& bios() override { return bios_; }
 
   machine::MemoryVideo& screen() { return screen_; }
@@ -106,6 +126,11 @@ class ScriptedMachine final : public machine::Machine {
   // The bytes that reached standard output so far.
   std::string Output() {
     host_.FlushOutput();
+    return OutputOnDisk();
+  }
+  // The bytes on standard output's descriptor now, without writing what DOS
+  // still holds back.
+  std::string OutputOnDisk() const {
     std::ifstream file(tree_.path() / "io" / "stdout", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
@@ -171,6 +196,9 @@ class ScriptedMachine final : public machine::Machine {
   machine::BiosData bios_;
   machine::HostDos host_;
   machine::FaultyDos faulty_;
+  std::optional<machine::FlushingKeyboard> flushingKeys_;
+  std::optional<machine::TracingKeyboard> tracingKeys_;
+  std::optional<machine::TracingVideo> tracingScreen_;
 };
 
 }  // namespace morvalen::testing
