@@ -123,5 +123,24 @@ TEST(RememberedPaths, AFileJustCreatedStillCountsForSharing) {
   EXPECT_TRUE(opened);
 }
 
+// A listed directory whose parent is moved away and replaced by another of
+// the same name: the listing of the old one must not answer for the new one.
+TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("top/DATA/first.txt", "first");
+  Settle(machine, "");
+  Settle(machine, "top");
+  Settle(machine, "top/DATA");
+  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "first");  // by case: listed
+  std::filesystem::rename(machine.HostPath("top"), machine.HostPath("old"));
+  machine.WriteFile("top/DATA/second.txt", "second");
+  Settle(machine, "");
+  Settle(machine, "top");
+  Settle(machine, "top/DATA");
+  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "second");
+  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
+}
+
 }  // namespace
 }  // namespace morvalen::machine
