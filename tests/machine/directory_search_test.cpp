@@ -85,9 +85,9 @@ TEST_F(DirectorySearch, FillsTheTransferArea) {
   dos.SetTransferArea(area);
   ASSERT_TRUE(dos.FindFirst("C:\\TMP\\_T001.TMP", 0));
   EXPECT_EQ(area[kFindAttributeOffset], 0x21);  // archive, read-only
-  const std::uint32_t size = area[kFindSizeOffset] | area[kFindSizeOffset + 1] << 8 |
-                             area[kFindSizeOffset + 2] << 16 |
-                             static_cast<std::uint32_t>(area[kFindSizeOffset + 3]) << 24;
+  std::uint32_t size = 0;
+  for (int i = 3; i >= 0; --i)
+    size = size << 8 | area[kFindSizeOffset + static_cast<std::size_t>(i)];
   EXPECT_EQ(size, 4u);
   const std::uint16_t date =
       static_cast<std::uint16_t>(area[kFindDateOffset] | area[kFindDateOffset + 1] << 8);
