@@ -34,6 +34,7 @@
 #include "machine/tracing_video.h"
 #include "support/host_files.h"
 #include "support/process_exit.h"
+#include "support/teletype_record.h"
 
 namespace morvalen::testing {
 
@@ -70,6 +71,7 @@ class ScriptedMachine final : public machine::Machine {
                                          : machine::HostFile::CreateForWriting(
                                                (tree_.path() / "io" / "stdout").string())),
         screen_(options_.columns, options_.rows, options_.start),
+        teletype_(screen_),
         host_(Configure()),
         faulty_(host_, &host_.vectors(), &host_.trace()) {}
 
@@ -134,6 +136,12 @@ class ScriptedMachine final : public machine::Machine {
     std::ifstream file(tree_.path() / "io" / "stdout", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+  // The bytes DOS console output wrote to the screen so far (standard
+  // output as the console, and 06h then).
+  std::string ConsoleOutput() {
+    host_.FlushOutput();
+    return teletype_.bytes();
+  }
   // The trace lines so far, one per service call.
   const std::vector<std::string>& Trace() const { return host_.trace().lines(); }
   void ClearTrace() { host_.trace().Clear(); }
@@ -178,7 +186,7 @@ class ScriptedMachine final : public machine::Machine {
         static_cast<std::uint16_t>(machine::kConventionalTop - options_.largestBlock);
     config.input = machine::StandardHandle{input_.fd(), !options_.input.has_value()};
     config.output = machine::StandardHandle{output_.fd(), options_.outputToConsole};
-    config.video = &screen_;
+    config.video = &teletype_;
     config.keyboard = &keys_;
     config.traceInMemory = true;
     config.exit = [](std::uint8_t code) { throw ProcessExit{code}; };
@@ -192,6 +200,7 @@ class ScriptedMachine final : public machine::Machine {
   machine::HostFile input_;
   machine::HostFile output_;
   machine::MemoryVideo screen_;
+  TeletypeRecord teletype_;
   machine::ScriptedKeyboard keys_;
   machine::BiosData bios_;
   machine::HostDos host_;
