@@ -18,8 +18,7 @@
 #include "console/console_setup.h"
 #include "console/print.h"
 #include "frame/runtime.h"
-#include "machine/scripted_keyboard.h"
-#include "support/bare_machine.h"
+#include "support/scripted_machine.h"
 
 namespace morvalen::machine {
 namespace {
@@ -85,20 +84,20 @@ class Pty {
   std::string bytes_;
 };
 
+// The terminal screen on the pseudo-terminal, with the DOS services, keys
+// and BIOS data of a scripted machine.
 class PtyMachine : public Machine {
  public:
   explicit PtyMachine(int fd) : video_(fd, -1, 0) {}
-  Dos& dos() override { return dos_; }
+  Dos& dos() override { return scripted_.dos(); }
   Video& video() override { return video_; }
-  Keyboard& keyboard() override { return keyboard_; }
-  BiosData& bios() override { return bios_; }
+  Keyboard& keyboard() override { return scripted_.keyboard(); }
+  BiosData& bios() override { return scripted_.bios(); }
   TerminalVideo& terminal() { return video_; }
 
  private:
-  testing::BareDos dos_;
+  testing::ScriptedMachine scripted_;
   TerminalVideo video_;
-  ScriptedKeyboard keyboard_;
-  BiosData bios_;
 };
 
 TEST(TerminalVideo, ProgressLinesCostLittleMoreThanTheirBytesAndLeaveTheLastRowAlone) {
