@@ -79,7 +79,7 @@ TEST(ConsoleWriteChar, InInputModeOnlyTheCarriageReturnActs) {
   rig.rt.console.inputMode = true;
   ConsoleWriteText(rig.rt, std::string_view("\x07\x09\x0a\x0b\x0c\x1c\xff", 7));
   EXPECT_EQ(rig.Row(1), "\x07\x09\x0a\x0b\x0c\x1c\xff");
-  EXPECT_EQ(rig.dos().direct, "");  // no bell
+  EXPECT_EQ(rig.Direct(), "");  // no bell
   ConsoleWriteChar(rig.rt, 0x0D);
   EXPECT_EQ(rig.rt.console.cursorRow, 2);
 }
@@ -88,7 +88,7 @@ TEST(ConsoleWriteChar, TheBellAndTheBeepGoToStandardOutput) {
   ConsoleRig rig({}, 80, 25, {0, 0});
   ConsoleWriteChar(rig.rt, 0x07);
   Beep(rig.rt);
-  EXPECT_EQ(rig.dos().direct, "\x07\x07");
+  EXPECT_EQ(rig.Direct(), "\x07\x07");
   EXPECT_EQ(rig.Row(1), "");
 }
 
@@ -116,7 +116,7 @@ TEST(ConsoleWriteChar, TheStreamGetsEveryByteAndFollowsItsColumn) {
   ConsoleRig rig({.output = true});
   ConsoleWriteText(rig.rt, std::string_view("ab\tc\x0b\x1c\n", 7));
   EXPECT_EQ(rig.out(), std::string("ab\tc\x0b\x1c\r\n", 8));
-  EXPECT_EQ(rig.dos().writeCalls, 8);  // one byte per call, CR LF in two
+  EXPECT_EQ(rig.Writes().calls, 8);  // one byte per call, CR LF in two
   EXPECT_EQ(rig.rt.console.streamColumn, 1);
   ConsoleWriteText(rig.rt, "abc\t");
   EXPECT_EQ(rig.rt.console.streamColumn, 9);

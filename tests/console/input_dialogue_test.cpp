@@ -78,7 +78,7 @@ TEST(InputDialogue, WithStandardOutputRedirected) {
   rig.keys().Type("2.5", true);
   RunDialogue(rig);
   EXPECT_EQ(rig.out(), kDialogueBytes);
-  EXPECT_EQ(rig.dos().largestWrite, 1u);
+  EXPECT_EQ(rig.Writes().largest, 1u);
   // The screen shows the echo only, each line followed by a move to a new row.
   EXPECT_EQ(rig.Row(3), "abc");
   EXPECT_EQ(rig.Row(4), "70000");
@@ -88,37 +88,35 @@ TEST(InputDialogue, WithStandardOutputRedirected) {
 }
 
 TEST(InputDialogue, WithBothRedirected) {
-  ConsoleRig rig({.output = true, .input = true}, 80, 25, {2, 0});
-  rig.dos().input = "abc\r70000\r2.5\r";
+  const std::string input = "abc\r70000\r2.5\r";
+  ConsoleRig rig({.output = true, .input = true, .inputBytes = input}, 80, 25, {2, 0});
   RunDialogue(rig);
   EXPECT_EQ(rig.out(), kDialogueBytes);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.Row(row), "") << row;
   // One byte per read, never more, and nothing read past the accepted line.
-  EXPECT_EQ(rig.dos().largestRead, 1u);
-  EXPECT_EQ(rig.dos().inputRead, rig.dos().input.size());
+  EXPECT_EQ(rig.Reads().largest, 1u);
+  EXPECT_EQ(rig.Reads().moved, input.size());
 }
 
 TEST(InputDialogue, WithOnlyStandardInputRedirectedTheEchoIsOnTheScreen) {
-  ConsoleRig rig({.input = true}, 80, 25, {0, 0});
-  rig.dos().input =
-      "1\x08"
-      "7\r";
+  ConsoleRig rig({.input = true,
+                  .inputBytes = "1\x08"
+                                "7\r"},
+                 80, 25, {0, 0});
   EXPECT_EQ(ReadCount(rig), 7);
   EXPECT_EQ(rig.Row(1), "? 7");
   EXPECT_EQ(rig.out(), "");
 }
 
 TEST(InputDialogue, TheLineEndAfterTheCarriageReturnStaysUnread) {
-  ConsoleRig rig({.output = true, .input = true});
-  rig.dos().input = "12\r\n";
+  ConsoleRig rig({.output = true, .input = true, .inputBytes = "12\r\n"});
   EXPECT_EQ(ReadCount(rig), 12);
-  EXPECT_EQ(rig.dos().inputRead, 3u);
+  EXPECT_EQ(rig.Reads().moved, 3u);
 }
 
 TEST(InputDialogue, TheEndOfARedirectedInputRaisesError62) {
   for (const char* input : {"12\n", "12", ""}) {
-    ConsoleRig rig({.output = true, .input = true});
-    rig.dos().input = input;
+    ConsoleRig rig({.output = true, .input = true, .inputBytes = input});
     ErrorCode code = 0;
     bool trapped = true;
     try {
@@ -138,8 +136,7 @@ TEST(InputDialogue, TheEndOfARedirectedInputRaisesError62) {
 }
 
 TEST(InputDialogue, APromptIsWrittenBeforeTheQuestionMarkAndReleasedAtTheEnd) {
-  ConsoleRig rig({.output = true, .input = true});
-  rig.dos().input = "x\r5\r";
+  ConsoleRig rig({.output = true, .input = true, .inputBytes = "x\r5\r"});
   std::int16_t value = 0;
   InputItems(rig.rt, NewText(rig.rt, "Count"), kCountList);
   TakeInputInteger(rig.rt, value);
@@ -150,16 +147,14 @@ TEST(InputDialogue, APromptIsWrittenBeforeTheQuestionMarkAndReleasedAtTheEnd) {
 }
 
 TEST(InputDialogue, TheInputFlagsDropTheQuestionMarkAndTheLineEnd) {
-  ConsoleRig rig({.output = true, .input = true});
-  rig.dos().input = "5\r";
+  ConsoleRig rig({.output = true, .input = true, .inputBytes = "5\r"});
   const std::array<std::uint8_t, 4> list{0x02, 0x00, 0x03, 0x02};
   InputItems(rig.rt, "N", list);
   EXPECT_EQ(rig.out(), "N5");
 }
 
 TEST(InputDialogue, SeveralItemsAreSeparatedByCommas) {
-  ConsoleRig rig({.output = true, .input = true});
-  rig.dos().input = "1,2\r1 , 2 ,3\r";
+  ConsoleRig rig({.output = true, .input = true, .inputBytes = "1,2\r1 , 2 ,3\r"});
   const std::array<std::uint8_t, 6> list{0x04, 0x00, 0x00, 0x02, 0x02, 0x02};
   InputItems(rig.rt, "", list);
   std::int16_t a = 0, b = 0, c = 0;

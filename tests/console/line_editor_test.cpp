@@ -16,8 +16,8 @@
 namespace morvalen {
 namespace {
 
-using testing::BareExit;
 using testing::ConsoleRig;
+using testing::ProcessExit;
 namespace keys = machine::keys;
 
 using Script = std::vector<std::uint16_t>;
@@ -41,7 +41,8 @@ std::string LineOf(const LineEditor& editor) {
 }
 
 int Beeps(ConsoleRig& rig) {
-  return static_cast<int>(std::count(rig.dos().direct.begin(), rig.dos().direct.end(), '\x07'));
+  const std::string direct = rig.Direct();
+  return static_cast<int>(std::count(direct.begin(), direct.end(), '\x07'));
 }
 
 struct KeyCase {
@@ -275,14 +276,10 @@ TEST(LineEditorLimit, TypedAheadCharactersArePlacedInGroupsOf16RefusedWhole) {
   // would pass 255 and is dropped whole, while a group of 15 fits.
   for (bool redirected : {false, true}) {
     for (int last : {15, 16}) {
-      ConsoleRig rig({.output = redirected, .input = redirected});
       const std::string typed =
           std::string(240, 'a') + std::string(static_cast<std::size_t>(last), 'b');
-      if (redirected) {
-        rig.dos().input = typed + "\r";
-      } else {
-        rig.keys().Type(typed, true);
-      }
+      ConsoleRig rig({.output = redirected, .input = redirected, .inputBytes = typed + "\r"});
+      if (!redirected) rig.keys().Type(typed, true);
       LineEditor editor(rig.rt);
       editor.ReadLine();
       EXPECT_EQ(LineOf(editor), last == 15 ? typed : std::string(240, 'a'))
@@ -293,9 +290,9 @@ TEST(LineEditorLimit, TypedAheadCharactersArePlacedInGroupsOf16RefusedWhole) {
 }
 
 TEST(LineEditorLimit, ARedirectedInputPlacesItsPendingKeysAtTheFirstNonCharacter) {
-  ConsoleRig rig({.output = true, .input = true});
   // The Backspace places "abc" first and then deletes; 00h is entered as FEh.
-  rig.dos().input = std::string("abc\x08") + '\0' + "\x09x\n\r";
+  ConsoleRig rig(
+      {.output = true, .input = true, .inputBytes = std::string("abc\x08") + '\0' + "\x09x\n\r"});
   LineEditor editor(rig.rt);
   editor.ReadLine();
   EXPECT_EQ(LineOf(editor), "ab\xfe     x");
@@ -337,8 +334,7 @@ TEST(KeyLine, TheClearScreenControlDrawsItAgainAndIsNotDrawnWhenBothAreRedirecte
   EXPECT_EQ(rig.screen().Screen(), (std::vector<std::string>{"", "", "", "1       2"}));
   EXPECT_EQ(rig.rt.console.cursorRow, 1);
 
-  ConsoleRig redirected({.output = true, .input = true}, 16, 4, {0, 0});
-  redirected.dos().input = "\x14\r";
+  ConsoleRig redirected({.output = true, .input = true, .inputBytes = "\x14\r"}, 16, 4, {0, 0});
   LineEditor editor(redirected.rt);
   editor.ReadLine();
   EXPECT_TRUE(redirected.rt.console.keyLineOn);
@@ -386,22 +382,26 @@ TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
        "99\r"},
   };
   for (const Case& c : cases) {
-    ConsoleRig rig({.input = c.redirectedInput}, 80, 25, {0, 0});
+    ConsoleRig rig({.input = c.redirectedInput, .inputBytes = c.input}, 80, 25, {0, 0});
     rig.keys().Press(c.keys);
-    rig.dos().input = c.input;
+    // The key for the prompt at the end, typed after both discards of the
+    // type-ahead (the break's and the prompt's).
+    rig.keys().Pause();
+    rig.keys().Pause();
+    rig.keys().Press('k');
     int exitCode = -1;
     try {
       LineEditor editor(rig.rt);
       editor.ReadLine();
-    } catch (const BareExit& exit) {
+    } catch (const ProcessExit& exit) {
       exitCode = exit.code;
     }
     EXPECT_EQ(exitCode, 255) << c.name;
-    EXPECT_EQ(rig.dos().direct.substr(0, 7), "*Break*") << c.name;
+    EXPECT_EQ(rig.Direct().substr(0, 7), "*Break*") << c.name;
     // The type-ahead is flushed with AL = 0 first (termination may ask for
     // a key afterwards).
-    ASSERT_FALSE(rig.dos().flushFunctions.empty()) << c.name;
-    EXPECT_EQ(rig.dos().flushFunctions.front(), 0x00) << c.name;
+    ASSERT_FALSE(rig.Flushes().empty()) << c.name;
+    EXPECT_EQ(rig.Flushes().front(), 0x00) << c.name;
     EXPECT_EQ(rig.rt.errors.currentErrorCode, 0x800D) << c.name;
     EXPECT_FALSE(rig.rt.console.inputMode) << c.name;
     EXPECT_FALSE(rig.rt.console.editEcho) << c.name;

@@ -43,7 +43,7 @@ TEST(PrintItems, ItemBytesOnARedirectedStandardOutput) {
     c.print(rig.rt);
     EXPECT_EQ(rig.out(), c.bytes) << c.name;
     // One byte per DOS call.
-    EXPECT_EQ(rig.dos().largestWrite, 1u) << c.name;
+    EXPECT_EQ(rig.Writes().largest, 1u) << c.name;
   }
 }
 
@@ -89,7 +89,7 @@ TEST(PrintItems, WrapRuleAndZones) {
       ConsoleRig rig({.output = redirected}, 80, 25, {0, 0});
       const std::string lead(static_cast<std::size_t>(c.column), '.');
       ConsoleWriteText(rig.rt, lead);
-      rig.dos().output.clear();
+      rig.ForgetOutput();
       c.print(rig.rt);
       const std::string prefix = c.newLineFirst ? "\r\n" : "";
       if (redirected) {

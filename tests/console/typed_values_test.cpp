@@ -64,8 +64,7 @@ TEST(TypedValues, EveryLineOfTheTable) {
       {"-32768.5", -32768, nullptr},
   };
   for (const Typed& t : table) {
-    ConsoleRig rig({.output = true, .input = true});
-    rig.dos().input = t.line + "\r" + "99\r";
+    ConsoleRig rig({.output = true, .input = true, .inputBytes = t.line + "\r" + "99\r"});
     std::int16_t value = -999;
     InputItems(rig.rt, "", kCountList);
     TakeInputInteger(rig.rt, value);
