@@ -95,6 +95,11 @@ class HostDos final : public Dos {
     bool terminal = false;
     bool written = false;
     bool raw = false;
+    // A regular file the machine opened: its position is kept here, so that
+    // a move of the pointer (42h) asks nothing of the host and reads and
+    // writes go to the host at that position (pread, pwrite).
+    bool positioned = false;
+    std::int64_t position = 0;
   };
   struct FoundEntry {
     std::string name;  // as DOS shows it: upper case

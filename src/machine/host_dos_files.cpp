@@ -38,6 +38,7 @@ std::uint32_t HostDos::Identify(OpenFile& file) {
   file.device = static_cast<std::uint64_t>(info.st_dev);
   file.inode = static_cast<std::uint64_t>(info.st_ino);
   file.charDevice = S_ISCHR(info.st_mode);
+  file.positioned = S_ISREG(info.st_mode) && !file.standard;
   file.terminal = file.charDevice && ::isatty(file.fd) == 1;
   struct stat null {};
   file.nullDevice =
@@ -211,6 +212,7 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
       // device and inode.
       index_.NoteCreated(resolved.directory, resolved.name);
       wanted.identified = false;
+      wanted.positioned = true;
     }
     return DosResult<Handle>::Ok(Register(fd, wanted));
   }
@@ -338,8 +340,12 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
   if (handle == 0) FlushOutput();  // the reader may wait for typed input
   const std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
   for (int attempt = 0;; ++attempt) {
-    const ssize_t n = ::read(file->fd, buffer.data(), count);
-    if (n >= 0) return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
+    const ssize_t n = file->positioned ? ::pread(file->fd, buffer.data(), count, file->position)
+                                       : ::read(file->fd, buffer.data(), count);
+    if (n >= 0) {
+      if (file->positioned) file->position += n;
+      return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
+    }
     if (errno == EINTR) continue;
     const Failure failure =
         HostFailed(errno, HostActivity::kOther, !file->charDevice, file->drive, attempt);
@@ -375,7 +381,8 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
   if (count == 0) {
     // A count of 0 cuts the file at the pointer.
     if (file->charDevice) return DosResult<std::uint16_t>::Ok(0);
-    const off_t position = ::lseek(file->fd, 0, SEEK_CUR);
+    const off_t position =
+        file->positioned ? static_cast<off_t>(file->position) : ::lseek(file->fd, 0, SEEK_CUR);
     if (position >= 0 && ::ftruncate(file->fd, position) == 0)
       return DosResult<std::uint16_t>::Ok(0);
     if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
@@ -383,7 +390,9 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
   }
   std::size_t done = 0;
   for (int attempt = 0; done < count;) {
-    const ssize_t n = ::write(file->fd, bytes.data() + done, count - done);
+    const ssize_t n = file->positioned ? ::pwrite(file->fd, bytes.data() + done, count - done,
+                                                  file->position + static_cast<std::int64_t>(done))
+                                       : ::write(file->fd, bytes.data() + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -401,6 +410,7 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
     }
     return Fail<std::uint16_t>(failure);
   }
+  if (file->positioned) file->position += static_cast<std::int64_t>(done);
   return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(done));
 }
 
@@ -472,11 +482,22 @@ DosResult<std::uint32_t> HostDos::DoSeek(Handle handle, SeekMethod method, std::
       return Fail<std::uint32_t>(DosError::kInvalidFunction);
   }
   if (file->charDevice) return DosResult<std::uint32_t>::Ok(0);
+  if (file->positioned && whence != SEEK_END) {
+    // The pointer of a regular file lives here; the host is asked only
+    // where the end of the file is.
+    const std::int64_t target = (whence == SEEK_CUR ? file->position : 0) + distance;
+    if (target < 0) {
+      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file->drive, 0));
+    }
+    file->position = target;
+    return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(target));
+  }
   const off_t position = ::lseek(file->fd, distance, whence);
   if (position < 0) {
     if (errno == ESPIPE) return DosResult<std::uint32_t>::Ok(0);
     return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
   }
+  if (file->positioned) file->position = position;
   return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(position));
 }
 

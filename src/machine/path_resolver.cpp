@@ -85,7 +85,35 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
 }
 
 PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) const {
+  // The directory part alone decides the drive and the walk (the current
+  // directories do not change during a run), so a path whose last component
+  // is a plain name behind the same directory part as the last one parsed
+  // needs no taking apart. "." and ".." act on the walk: not here.
+  const std::size_t cut = dosPath.find_last_of("\\/");
+  const bool plainLast = cut != std::string_view::npos && cut + 1 < dosPath.size() &&
+                         dosPath.substr(cut + 1) != "." && dosPath.substr(cut + 1) != "..";
+  const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
+  if (plainLast && lastParsed_ && lastParsed_->prefix == prefix) {
+    Parsed parsed;
+    parsed.drive = lastParsed_->drive;
+    parsed.mounted = lastParsed_->mounted;
+    parsed.key = lastParsed_->key;
+    parsed.name = std::string(dosPath.substr(cut + 1));
+    parsed.source = dosPath;
+    return parsed;
+  }
+  Parsed parsed = ParseFully(dosPath, relativeTo);
+  if (plainLast) {
+    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key};
+  }
+  return parsed;
+}
+
+PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
+                                              std::string& relativeTo) const {
   Parsed parsed;
+  parsed.walkKnown = true;
+  parsed.source = dosPath;
   parsed.drive = currentDrive_;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     const char letter = UpperAscii(dosPath.substr(0, 1)).front();
@@ -142,7 +170,11 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) const {
   return true;
 }
 
-void PathResolver::ResolveWalk(const Parsed& parsed, ResolvedPath& result) const {
+void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const {
+  std::string relativeTo;
+  Parsed full;
+  if (!given.walkKnown) full = ParseFully(given.source, relativeTo);
+  const Parsed& parsed = given.walkKnown ? given : full;
   const std::string& mount = *drives_.Mount(parsed.drive);
   if (parsed.walk.empty()) {
     result.directory = mount;

@@ -107,12 +107,26 @@ class PathResolver {
   struct Parsed {
     std::uint8_t drive = 0;
     bool mounted = false;
-    std::vector<std::string_view> walk;  // directory components
-    std::string name;                    // the last component
-    std::string key;                     // the drive and the walk, for the memory
+    std::string name;  // the last component
+    std::string key;   // the drive and the walk, for the memory
+    // The directory components; taken apart only when `walkKnown` (a path
+    // in the directory of the last one parsed is not taken apart again).
+    bool walkKnown = false;
+    std::vector<std::string_view> walk;
+    std::string_view source;  // the DOS path
+  };
+  // What the directory part of the last path parsed came to.
+  struct ParsedDirectory {
+    std::string prefix;  // the path up to its last separator
+    std::uint8_t drive = 0;
+    bool mounted = false;
+    std::string key;
   };
 
+  // A path whose directory part is the last one's costs a compare; others
+  // are taken apart by ParseFully.
   Parsed Parse(std::string_view dosPath, std::string& relativeTo) const;
+  Parsed ParseFully(std::string_view dosPath, std::string& relativeTo) const;
   // The whole resolution of the directory part, remembered when it succeeds.
   void ResolveWalk(const Parsed& parsed, ResolvedPath& result) const;
   // The directory part from memory; false when nothing valid is remembered.
@@ -129,6 +143,7 @@ class PathResolver {
   std::uint8_t currentDrive_;
   DirectoryIndex& index_;
   mutable std::unordered_map<std::string, Remembered> remembered_;
+  mutable std::optional<ParsedDirectory> lastParsed_;
 };
 
 }  // namespace morvalen::machine

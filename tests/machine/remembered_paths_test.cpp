@@ -142,5 +142,25 @@ TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
   EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
 }
 
+// Paths in one directory one after another, with "." and ".." around them:
+// each reaches the file its own components name.
+TEST(RememberedPaths, PathsInOneDirectoryAndAroundItReachTheirOwnFiles) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("D/A.TXT", "a");
+  machine.WriteFile("D/B.TXT", "b");
+  machine.WriteFile("TOP.TXT", "top");
+  const struct {
+    const char* path;
+    const char* read;
+  } cases[] = {
+      {"C:\\D\\A.TXT", "a"},         {"C:\\D\\B.TXT", "b"},         {"C:\\D\\..", "error 3"},
+      {"C:\\D\\..\\TOP.TXT", "top"}, {"C:\\D\\A.TXT", "a"},         {"C:\\D\\SUB\\..\\B.TXT", "b"},
+      {"C:\\D\\.\\A.TXT", "a"},      {"C:\\D\\TOP.TXT", "error 2"}, {"C:/D/B.TXT", "b"},
+      {"C:\\D\\", "error 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadThrough(dos, c.path), c.read) << c.path;
+}
+
 }  // namespace
 }  // namespace morvalen::machine
