@@ -13,7 +13,11 @@ FileEntry* FileTable::Find(std::int16_t fileNumber) {
 }
 
 void FileTable::Remove(std::uint8_t fileNumber) {
-  std::erase_if(entries, [fileNumber](const FileEntry& e) { return e.fileNumber == fileNumber; });
+  // Only the entries on the shorter side of the removed one move.
+  const auto found = std::find_if(entries.begin(), entries.end(), [fileNumber](const FileEntry& e) {
+    return e.fileNumber == fileNumber;
+  });
+  if (found != entries.end()) entries.erase(found);
 }
 
 }  // namespace morvalen

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,9 @@ struct DeviceError {
 };
 
 struct FileTable {
-  // The open files, visited one by one; at most one per file number.
-  std::vector<FileEntry> entries;
+  // The open files, visited one by one; at most one per file number. A
+  // deque: closing the oldest file (the usual order) moves no other entry.
+  std::deque<FileEntry> entries;
 
   // What an operation is closing at the moment: a bare DOS handle, or the
   // entry with this file number.
