@@ -6,8 +6,16 @@
 namespace morvalen {
 
 FileEntry* FileTable::Find(std::int16_t fileNumber) {
-  for (FileEntry& entry : entries) {
-    if (entry.fileNumber == fileNumber) return &entry;
+  // At most one entry has the number, so the order of the visit does not
+  // matter: from both ends at once, which finds the newest file (being
+  // written after its open) and the oldest (being closed) at the first step.
+  std::size_t front = 0;
+  std::size_t back = entries.size();
+  while (front < back) {
+    if (entries[front].fileNumber == fileNumber) return &entries[front];
+    --back;
+    if (entries[back].fileNumber == fileNumber) return &entries[back];
+    ++front;
   }
   return nullptr;
 }
