@@ -196,12 +196,11 @@ void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, M
     CloseBare(rt, handle);
     RaiseError(rt, file_error::kOutOfMemory);
   }
-  FileEntry& entry = files.entries.emplace_back(rt.nearData, length, path);
+  FileEntry& entry = files.Add(rt.nearData, length, path, fileNumber);
   entry.mode = mode;
   entry.handle = handle;
   entry.deviceCode = 0;
   entry.lineWidth = 255;
-  entry.fileNumber = fileNumber;
   entry.flags = FlagMoreData;
 
   const auto info = rt.dos().GetDeviceInfo(handle);

@@ -10,6 +10,7 @@ FileEntry::FileEntry(NearData& space, std::uint16_t length, std::string_view pat
     : recordLength(length),
       space_(&space),
       bufferSize_(length),
+      pathKey_(PathKey(path)),
       storage_(std::size_t{length} + path.size() + 1, 0) {
   std::copy(path.begin(), path.end(), storage_.begin() + length);
 }
@@ -28,6 +29,7 @@ FileEntry::FileEntry(FileEntry&& other) noexcept
       fileNumber(other.fileNumber),
       space_(std::exchange(other.space_, nullptr)),
       bufferSize_(other.bufferSize_),
+      pathKey_(other.pathKey_),
       storage_(std::move(other.storage_)) {
   other.storage_.clear();
 }
@@ -48,6 +50,7 @@ FileEntry& FileEntry::operator=(FileEntry&& other) noexcept {
     fileNumber = other.fileNumber;
     space_ = std::exchange(other.space_, nullptr);
     bufferSize_ = other.bufferSize_;
+    pathKey_ = other.pathKey_;
     storage_ = std::move(other.storage_);
     other.storage_.clear();
   }
@@ -61,6 +64,15 @@ FileEntry::~FileEntry() {
 void FileEntry::GiveBack() {
   if (space_ != nullptr) space_->Give(cost());
   space_ = nullptr;
+}
+
+std::uint64_t FileEntry::PathKey(std::string_view path) {
+  // FNV-1a over the bytes, with the length in the top byte.
+  std::uint64_t key = 0xcbf29ce484222325u;
+  for (const char c : path) {
+    key = (key ^ static_cast<std::uint8_t>(c)) * 0x100000001b3u;
+  }
+  return key ^ (static_cast<std::uint64_t>(path.size()) << 56);
 }
 
 std::uint32_t FileEntry::cost() const {

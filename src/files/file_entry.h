@@ -70,6 +70,10 @@ class FileEntry {
   std::span<const std::uint8_t> recordBuffer() const;
   // The normalised path without its terminator (a run-time device: the name).
   std::string_view path() const;
+  // A short key of the path, equal for equal paths: most entries whose path
+  // differs are told apart by it without comparing the paths themselves.
+  std::uint64_t pathKey() const { return pathKey_; }
+  static std::uint64_t PathKey(std::string_view path);
 
   std::uint32_t cost() const;
 
@@ -78,6 +82,7 @@ class FileEntry {
 
   NearData* space_ = nullptr;
   std::uint16_t bufferSize_ = 0;
+  std::uint64_t pathKey_ = 0;
   std::vector<std::uint8_t> storage_;  // record buffer, then the path and its NUL
 };
 

@@ -5,7 +5,19 @@
 
 namespace morvalen {
 
+FileEntry& FileTable::Add(NearData& space, std::uint16_t length, std::string_view path,
+                          std::uint8_t fileNumber) {
+  FileEntry& entry = entries.emplace_back(space, length, path);
+  entry.fileNumber = fileNumber;
+  numberInUse_[fileNumber] = true;
+  return entry;
+}
+
 FileEntry* FileTable::Find(std::int16_t fileNumber) {
+  if (fileNumber < 0 || fileNumber >= static_cast<std::int16_t>(numberInUse_.size()) ||
+      !numberInUse_[static_cast<std::size_t>(fileNumber)]) {
+    return nullptr;
+  }
   // At most one entry has the number, so the order of the visit does not
   // matter: from both ends at once, which finds the newest file (being
   // written after its open) and the oldest (being closed) at the first step.
@@ -25,7 +37,10 @@ void FileTable::Remove(std::uint8_t fileNumber) {
   const auto found = std::find_if(entries.begin(), entries.end(), [fileNumber](const FileEntry& e) {
     return e.fileNumber == fileNumber;
   });
-  if (found != entries.end()) entries.erase(found);
+  if (found != entries.end()) {
+    entries.erase(found);
+    numberInUse_[fileNumber] = false;
+  }
 }
 
 }  // namespace morvalen

@@ -52,10 +52,19 @@ struct FileTable {
   DeviceError lastDeviceError;
   bool resettingDisks = false;  // the critical-error handler is running 0Dh
 
+  // Adds the entry of a file just opened as `fileNumber` (not yet in the
+  // table); the cost of its storage must already have been taken from `space`.
+  FileEntry& Add(NearData& space, std::uint16_t length, std::string_view path,
+                 std::uint8_t fileNumber);
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
   FileEntry* Find(std::int16_t fileNumber);
   // Removes the entry with `fileNumber`; its space goes back to the area.
   void Remove(std::uint8_t fileNumber);
+
+ private:
+  // Which numbers have an entry: a number without one is answered at once
+  // instead of by a visit of every open file.
+  std::array<bool, 256> numberInUse_{};
 };
 
 }  // namespace morvalen

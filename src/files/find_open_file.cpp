@@ -12,8 +12,9 @@ FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber) {
 }
 
 void CheckPathNotOpen(Runtime& rt, std::string_view path) {
+  const std::uint64_t key = FileEntry::PathKey(path);
   for (const FileEntry& entry : rt.files.entries) {
-    if (entry.deviceCode == 0 && entry.path() == path) {
+    if (entry.pathKey() == key && entry.deviceCode == 0 && entry.path() == path) {
       RaiseError(rt, file_error::kFileAlreadyOpen);
     }
   }
