@@ -42,6 +42,7 @@ std::string_view PathOfMatch(Runtime& rt, std::size_t lastComponent) {
 }  // namespace
 
 void DeleteFiles(Runtime& rt, TextArg pattern) {
+  const machine::DosStep step(rt.dos());
   const NormalizedPath normalized = NormalizePath(rt, pattern.bytes());
   ConsumeChecked(rt, pattern);
 

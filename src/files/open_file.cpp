@@ -33,6 +33,7 @@ void CopyDeviceName(Runtime& rt, std::string_view name) {
 
 void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t recordLength,
               std::uint16_t modeWord) {
+  const machine::DosStep step(rt.dos());
   const ModeWord mode{modeWord};
   if ((mode.accessRequest() != 0 || mode.sharing() != 0) && DosMajorVersion(rt) < 3) {
     RaiseError(rt, file_error::kAdvancedFeatureUnavailable);

@@ -19,6 +19,37 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& 
                static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
+void DirectoryIndex::EndStep() {
+  if (stepDepth_ > 0) --stepDepth_;
+  if (stepDepth_ == 0) stepStamps_.clear();
+}
+
+void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
+  std::erase_if(stepStamps_, [&directory](const auto& kept) { return kept.first == directory; });
+}
+
+void DirectoryIndex::KeepStepStamp(const std::string& directory, const Stamp& stamp) {
+  if (stepDepth_ == 0) return;
+  for (auto& [name, kept] : stepStamps_) {
+    if (name == directory) {
+      kept = stamp;
+      return;
+    }
+  }
+  stepStamps_.emplace_back(directory, stamp);
+}
+
+std::optional<DirectoryStamp> DirectoryIndex::StepStamp(const std::string& directory) {
+  if (stepDepth_ > 0) {
+    for (const auto& [name, kept] : stepStamps_) {
+      if (name == directory) return kept;
+    }
+  }
+  const std::optional<Stamp> stamp = StampOf(directory);
+  if (stamp) KeepStepStamp(directory, *stamp);
+  return stamp;
+}
+
 namespace {
 
 // FNV-1a over the name with a-z taken as A-Z.
@@ -57,7 +88,7 @@ std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listi
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
   const std::optional<Stamp> stamp =
-      known != nullptr ? std::optional<Stamp>(*known) : StampOf(directory);
+      known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
   if (!stamp) {
     listings_.erase(directory);
     return nullptr;
@@ -154,6 +185,7 @@ std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& di
 }
 
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
+  ForgetStepStamp(directory);
   auto found = listings_.find(directory);
   if (found == listings_.end()) return;
   const std::optional<Stamp> stamp = StampOf(directory);
@@ -161,6 +193,7 @@ void DirectoryIndex::NoteCreated(const std::string& directory, const std::string
     listings_.erase(found);
     return;
   }
+  KeepStepStamp(directory, *stamp);
   Listing& listing = found->second;
   for (std::uint32_t index : SameIgnoringCase(listing, name)) {
     if (listing.entries[index].name == name) {
@@ -173,6 +206,7 @@ void DirectoryIndex::NoteCreated(const std::string& directory, const std::string
 }
 
 void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string& name) {
+  ForgetStepStamp(directory);
   auto found = listings_.find(directory);
   if (found == listings_.end()) return;
   const std::optional<Stamp> stamp = StampOf(directory);
@@ -180,6 +214,7 @@ void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string
     listings_.erase(found);
     return;
   }
+  KeepStepStamp(directory, *stamp);
   Listing& listing = found->second;
   const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
   for (auto it = first; it != last;) {

@@ -45,6 +45,20 @@ class DirectoryIndex {
   // read.
   std::vector<std::string> Names(const std::string& directory);
 
+  // The DOS calls between BeginStep and EndStep belong to one statement of
+  // the program. A directory's stamp taken in it stands for the rest of it:
+  // a change another process makes meanwhile is as if made just after the
+  // statement. The machine's own creates and deletes take a new stamp, and
+  // anything that waits for the user (a critical error, a key) drops them
+  // all. Steps may nest; outside one, every stamp is taken afresh.
+  void BeginStep() { ++stepDepth_; }
+  void EndStep();
+  void ForgetStepStamps() { stepStamps_.clear(); }
+  void ForgetStepStamp(const std::string& directory);
+  // The stamp of `directory`: the one taken earlier in this step, or a new
+  // one (one stat).
+  std::optional<DirectoryStamp> StepStamp(const std::string& directory);
+
   // The stamp the remembered listing of `directory` was taken at (or last
   // brought up to date by the machine's own changes); none without one.
   std::optional<DirectoryStamp> ListingStamp(const std::string& directory) const;
@@ -84,7 +98,11 @@ class DirectoryIndex {
   static std::vector<std::uint32_t> SameIgnoringCase(const Listing& listing, std::string_view name);
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
+  void KeepStepStamp(const std::string& directory, const Stamp& stamp);
+
   std::map<std::string, Listing> listings_;
+  int stepDepth_ = 0;
+  std::vector<std::pair<std::string, Stamp>> stepStamps_;
   std::uint64_t scans_ = 0;
 };
 

@@ -54,8 +54,12 @@ struct DosResult {
 struct Nothing {};
 using DosStatus = DosResult<Nothing>;
 
-inline DosStatus DosOk() { return DosStatus::Ok(Nothing{}); }
-inline DosStatus DosFail(DosError e) { return DosStatus::Fail(e); }
+inline DosStatus DosOk() {
+  return DosStatus::Ok(Nothing{});
+}
+inline DosStatus DosFail(DosError e) {
+  return DosStatus::Fail(e);
+}
 
 using Handle = std::uint16_t;
 
@@ -156,6 +160,26 @@ class Dos {
   // True once a write to standard output failed or came back short. A
   // layer that cannot lose output keeps the default.
   virtual bool StdoutFailed() { return false; }
+
+  // The calls from BeginStep to the matching EndStep make one statement of
+  // the program (an OPEN, a KILL). A layer may let what it saw of the host's
+  // directories in one of them stand for the rest of the statement; the
+  // calls and their results stay the same. Steps may nest.
+  virtual void BeginStep() {}
+  virtual void EndStep() {}
+};
+
+// One statement's DOS calls, as a scope: the step ends however the
+// statement does.
+class DosStep {
+ public:
+  explicit DosStep(Dos& dos) : dos_(dos) { dos_.BeginStep(); }
+  DosStep(const DosStep&) = delete;
+  DosStep& operator=(const DosStep&) = delete;
+  ~DosStep() { dos_.EndStep(); }
+
+ private:
+  Dos& dos_;
 };
 
 }  // namespace morvalen::machine

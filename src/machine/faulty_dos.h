@@ -87,6 +87,8 @@ class FaultyDos final : public Dos {
   ExtendedError GetExtendedError() override;
   std::span<const std::string> Environment() override { return inner_.Environment(); }
   bool StdoutFailed() override { return inner_.StdoutFailed(); }
+  void BeginStep() override { inner_.BeginStep(); }
+  void EndStep() override { inner_.EndStep(); }
 
  private:
   enum class Kind : std::uint8_t { kFail, kShortCount, kCritical, kResizeAnswer };

@@ -109,6 +109,7 @@ void HostDos::DirectOutput(std::uint8_t byte) {
 }
 
 std::uint8_t HostDos::FlushAndInput(std::uint8_t function) {
+  index_.ForgetStepStamps();  // the user may change the disk meanwhile
   if (config_.input.console && config_.keyboard != nullptr) config_.keyboard->DiscardTypeAhead();
   std::uint8_t result = 0;
   switch (function) {

@@ -66,6 +66,8 @@ class HostDos final : public Dos {
   // True once a write to standard output failed or came back short (the
   // run then ends with exit code 1 instead of 0).
   bool StdoutFailed() override;
+  void BeginStep() override { index_.BeginStep(); }
+  void EndStep() override { index_.EndStep(); }
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }
   const VectorTable& vectors() const { return vectors_; }

@@ -90,6 +90,9 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;
+  // The handler may wait for the user, who may change the disk meanwhile:
+  // the statement looks at its directories again from here on.
+  index_.ForgetStepStamps();
   const CriticalError critical = onDisk ? DiskCriticalError(*mapped.criticalCode, drive)
                                         : ConsoleCriticalError(*mapped.criticalCode);
   // While the handler runs, 59h tells of the device failure (19 + code).
@@ -109,6 +112,8 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
 }
 
 HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) {
+  // A directory part not found: the statement's later calls look again.
+  index_.ForgetStepStamps();
   if (resolved.hostErrno != 0) {
     return HostFailed(resolved.hostErrno, HostActivity::kOther, true, resolved.drive, attempt);
   }
@@ -213,6 +218,10 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
       index_.NoteCreated(resolved.directory, resolved.name);
       wanted.identified = false;
       wanted.positioned = true;
+    } else {
+      // Meant to replace a file; should that file have gone meanwhile, the
+      // directory has changed.
+      index_.ForgetStepStamp(resolved.directory);
     }
     return DosResult<Handle>::Ok(Register(fd, wanted));
   }

@@ -159,7 +159,7 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) const {
   const auto found = remembered_.find(parsed.key);
   if (found == remembered_.end()) return false;
   for (const auto& [directory, stamp] : found->second.inexact) {
-    const std::optional<DirectoryStamp> now = DirectoryIndex::StampOf(directory);
+    const std::optional<DirectoryStamp> now = index_.StepStamp(directory);
     if (!now || *now != stamp) {
       remembered_.erase(found);
       return false;
@@ -227,7 +227,7 @@ void PathResolver::LookUpLast(ResolvedPath& result) const {
   }
   const int lookUpErrno = errno;
   if (!result.confirmed) {
-    result.stamp = DirectoryIndex::StampOf(result.directory);
+    result.stamp = index_.StepStamp(result.directory);
     if (!result.stamp) return;  // the remembered directory is gone
     result.confirmed = true;
   }
@@ -257,7 +257,7 @@ ResolvedPath PathResolver::Afresh(std::string_view dosPath, bool lookUpLast) con
 void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) const {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
   if (!resolved.confirmed) {
-    resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+    resolved.stamp = index_.StepStamp(resolved.directory);
     if (!resolved.stamp) {
       resolved = Afresh(dosPath, true);
       return;
@@ -278,7 +278,7 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPat
 void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) const {
   if (!resolved.DirectoryFound()) return;
   if (!resolved.confirmed) {
-    resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+    resolved.stamp = index_.StepStamp(resolved.directory);
     if (!resolved.stamp) {
       resolved = Afresh(dosPath, true);
       return;
@@ -314,7 +314,7 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, bool lookUpLast, bo
 
 void PathResolver::Confirm(ResolvedPath& resolved, std::string_view dosPath) const {
   if (resolved.confirmed || !resolved.DirectoryFound()) return;
-  resolved.stamp = DirectoryIndex::StampOf(resolved.directory);
+  resolved.stamp = index_.StepStamp(resolved.directory);
   if (resolved.stamp) {
     resolved.confirmed = true;
     return;

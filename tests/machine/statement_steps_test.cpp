@@ -1,0 +1,107 @@
+// The DOS calls of one statement may share what they saw of the host's
+// directories; the next statement looks again. These cases change the host
+// between statements and within one through the machine itself.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/scripted_machine.h"
+
+namespace morvalen::machine {
+namespace {
+
+using testing::ScriptedMachine;
+
+void Settle(ScriptedMachine& machine, std::string_view relative) {
+  std::filesystem::last_write_time(
+      relative.empty() ? machine.disk() : machine.HostPath(relative),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// Opens and reads `path` as one statement: a failed open, then the open.
+std::string ReadAsStatement(Dos& dos, std::string_view path) {
+  const DosStep step(dos);
+  (void)dos.Open("C:\\WORK\\NONE.TXT", 0x00);
+  const auto opened = dos.Open(path, 0x00);
+  if (!opened) return "error " + std::to_string(static_cast<unsigned>(opened.error));
+  std::array<std::uint8_t, 64> buffer{};
+  const auto got = dos.Read(opened.value, buffer);
+  dos.Close(opened.value);
+  return std::string(buffer.begin(), buffer.begin() + got.value);
+}
+
+TEST(StatementSteps, EachStatementSeesTheHostAsItIsNow) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("work/a.txt", "lower");
+  Settle(machine, "");
+  Settle(machine, "work");
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "lower");
+
+  // Another process puts an exact-named directory beside the case variant.
+  machine.WriteFile("WORK/A.TXT", "exact");
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "exact");
+  Settle(machine, "");
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "exact");
+
+  std::filesystem::remove_all(machine.HostPath("WORK"));
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "lower");
+
+  // A file put into the directory by another process, and one that is
+  // there only under another case.
+  machine.WriteFile("work/B.TXT", "outside");
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "outside");
+  machine.WriteFile("work/c.txt", "cased");
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\C.TXT"), "cased");
+
+  // An inner step ends nothing of the outer one; the outer one's end does.
+  {
+    const DosStep outer(dos);
+    { const DosStep inner(dos); }
+    EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "outside");
+  }
+  std::filesystem::remove(machine.HostPath("work/B.TXT"));
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "error 2");
+
+  std::filesystem::rename(machine.HostPath("work"), machine.HostPath("elsewhere"));
+  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "error 3");
+}
+
+// Within one statement the machine's own creates and deletes are seen by its
+// later calls, also in a directory found by case.
+TEST(StatementSteps, OwnChangesAreSeenWithinTheStatement) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("work/keep.txt", "k");
+  Settle(machine, "");
+  Settle(machine, "work");
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  const std::uint8_t record[2] = {'o', 'k'};
+
+  const DosStep step(dos);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_FALSE(dos.Open("C:\\WORK\\NEW.TXT", 0x02));
+    const auto created = dos.Create("C:\\WORK\\NEW.TXT", 0);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(dos.Write(created.value, record));
+    EXPECT_TRUE(dos.Close(created.value));
+    EXPECT_TRUE(std::filesystem::exists(machine.HostPath("work/NEW.TXT")));
+    const auto opened = dos.Open("C:\\WORK\\NEW.TXT", 0x02);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(dos.Close(opened.value));
+    EXPECT_TRUE(dos.FindFirst("C:\\WORK\\NEW.TXT", 0));
+    EXPECT_TRUE(dos.Delete("C:\\WORK\\NEW.TXT"));
+    EXPECT_FALSE(dos.FindFirst("C:\\WORK\\NEW.TXT", 0));
+    EXPECT_FALSE(dos.Delete("C:\\WORK\\NEW.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(machine.HostPath("work/NEW.TXT")));
+  }
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("work/keep.txt")));
+}
+
+}  // namespace
+}  // namespace morvalen::machine
