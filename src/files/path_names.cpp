@@ -1,6 +1,7 @@
 // Normalising path names and recognising the run-time device names.
 #include "files/path_names.h"
 
+#include <array>
 #include <cstddef>
 
 #include "files/file_errors.h"
@@ -26,9 +27,17 @@ char ToUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
+// Every byte a name component may not hold, by value: the test is made for
+// each character of every path.
+constexpr std::array<bool, 256> kRefused = [] {
+  std::array<bool, 256> refused{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) refused[byte] = true;
+  for (const char c : kRefusedNameChars) refused[static_cast<unsigned char>(c)] = true;
+  return refused;
+}();
+
 bool IsRefused(char c) {
-  return static_cast<unsigned char>(c) < 0x20 ||
-         kRefusedNameChars.find(c) != std::string_view::npos;
+  return kRefused[static_cast<unsigned char>(c)];
 }
 
 // Builds the path in PathBuffer, one character at a time, and keeps the state

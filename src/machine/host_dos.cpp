@@ -89,6 +89,14 @@ void HostDos::ConsoleOut(std::uint8_t byte) {
   stdout_.Append(std::span<const std::uint8_t>(&byte, 1));
 }
 
+void HostDos::ConsoleOut(std::span<const std::uint8_t> bytes) {
+  if (config_.output.console && config_.video != nullptr) {
+    for (const std::uint8_t byte : bytes) config_.video->Teletype(byte);
+    return;
+  }
+  stdout_.Append(bytes);
+}
+
 std::uint8_t HostDos::ConsoleIn() {
   FlushOutput();
   if (config_.input.console && config_.keyboard != nullptr) {

@@ -164,6 +164,7 @@ class HostDos final : public Dos {
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
   void ConsoleOut(std::uint8_t byte);
+  void ConsoleOut(std::span<const std::uint8_t> bytes);
   std::uint8_t ConsoleIn();
   void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
   std::span<std::uint8_t, kFindBufferSize> TransferArea();

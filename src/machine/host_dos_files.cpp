@@ -383,7 +383,7 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
   if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
   const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
   if (handle == 1 && file->standard) {
-    for (std::uint8_t byte : bytes.first(count)) ConsoleOut(byte);
+    ConsoleOut(bytes.first(count));
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
   }
   file->written = true;

@@ -89,7 +89,9 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
   // directories do not change during a run), so a path whose last component
   // is a plain name behind the same directory part as the last one parsed
   // needs no taking apart. "." and ".." act on the walk: not here.
-  const std::size_t cut = dosPath.find_last_of("\\/");
+  std::size_t cut = dosPath.size();
+  while (cut > 0 && !IsSeparator(dosPath[cut - 1])) --cut;
+  cut = cut == 0 ? std::string_view::npos : cut - 1;
   const bool plainLast = cut != std::string_view::npos && cut + 1 < dosPath.size() &&
                          dosPath.substr(cut + 1) != "." && dosPath.substr(cut + 1) != "..";
   const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
