@@ -20,7 +20,8 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
   Text result;
   for (const std::string& entry : rt.dos().Environment()) {
     const std::string_view bytes = entry;
-    if (bytes.size() > wanted.size() && bytes.starts_with(wanted) && bytes[wanted.size()] == '=') {
+    if (bytes.size() > wanted.size() && bytes.front() == wanted.front() &&
+        bytes[wanted.size()] == '=' && bytes.starts_with(wanted)) {
       result = NewText(rt, bytes.substr(wanted.size() + 1));
       break;
     }

@@ -179,6 +179,8 @@ class HostDos final : public Dos {
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
   std::map<Handle, OpenFile> handles_;
+  Handle lastHandle_ = 0;  // the handle Find found last, and its entry
+  OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
   // (an open looks only at the files of the same identity), and the new
   // files whose identity is not taken yet.

@@ -81,8 +81,14 @@ void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
 }
 
 HostDos::OpenFile* HostDos::Find(Handle handle) {
+  // Calls come in runs on one handle (the bytes of a line, the records of a
+  // file): the last one found is kept.
+  if (lastFound_ != nullptr && lastHandle_ == handle) return lastFound_;
   const auto found = handles_.find(handle);
-  return found == handles_.end() ? nullptr : &found->second;
+  if (found == handles_.end()) return nullptr;
+  lastHandle_ = handle;
+  lastFound_ = &found->second;
+  return lastFound_;
 }
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
@@ -318,6 +324,7 @@ DosStatus HostDos::DoClose(Handle handle) {
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
   const OpenFile closing = *file;
   if (!closing.standard) ForgetIdentity(handle, closing);
+  if (lastHandle_ == handle) lastFound_ = nullptr;
   handles_.erase(handle);
   if (closing.standard) {
     // The host descriptor belongs to whoever started the program.
