@@ -45,10 +45,10 @@ class DirectoryIndex {
   // read.
   std::vector<std::string> Names(const std::string& directory);
 
-  // The DOS calls between BeginStep and EndStep belong to one statement of
+  // The DOS calls between BeginStep and EndStep belong to one operation of
   // the program. A directory's stamp taken in it stands for the rest of it:
   // a change another process makes meanwhile is as if made just after the
-  // statement. The machine's own creates and deletes take a new stamp, and
+  // operation. The machine's own creates and deletes take a new stamp, and
   // anything that waits for the user (a critical error, a key) drops them
   // all. Steps may nest; outside one, every stamp is taken afresh.
   void BeginStep() { ++stepDepth_; }

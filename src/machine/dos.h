@@ -161,16 +161,16 @@ class Dos {
   // layer that cannot lose output keeps the default.
   virtual bool StdoutFailed() { return false; }
 
-  // The calls from BeginStep to the matching EndStep make one statement of
-  // the program (an OPEN, a KILL). A layer may let what it saw of the host's
-  // directories in one of them stand for the rest of the statement; the
+  // The calls from BeginStep to the matching EndStep make one file
+  // operation of the run-time (opening a file, deleting files). A layer may let what it saw of the host's
+  // directories in one of them stand for the rest of the operation; the
   // calls and their results stay the same. Steps may nest.
   virtual void BeginStep() {}
   virtual void EndStep() {}
 };
 
-// One statement's DOS calls, as a scope: the step ends however the
-// statement does.
+// One operation's DOS calls, as a scope: the step ends however the
+// operation does.
 class DosStep {
  public:
   explicit DosStep(Dos& dos) : dos_(dos) { dos_.BeginStep(); }

@@ -97,7 +97,7 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;
   // The handler may wait for the user, who may change the disk meanwhile:
-  // the statement looks at its directories again from here on.
+  // the operation looks at its directories again from here on.
   index_.ForgetStepStamps();
   const CriticalError critical = onDisk ? DiskCriticalError(*mapped.criticalCode, drive)
                                         : ConsoleCriticalError(*mapped.criticalCode);
@@ -118,7 +118,7 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
 }
 
 HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) {
-  // A directory part not found: the statement's later calls look again.
+  // A directory part not found: the operation's later calls look again.
   index_.ForgetStepStamps();
   if (resolved.hostErrno != 0) {
     return HostFailed(resolved.hostErrno, HostActivity::kOther, true, resolved.drive, attempt);

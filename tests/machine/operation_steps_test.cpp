@@ -1,6 +1,6 @@
-// The DOS calls of one statement may share what they saw of the host's
-// directories; the next statement looks again. These cases change the host
-// between statements and within one through the machine itself.
+// The DOS calls of one operation may share what they saw of the host's
+// directories; the next operation looks again. These cases change the host
+// between operations and within one through the machine itself.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,8 +21,8 @@ void Settle(ScriptedMachine& machine, std::string_view relative) {
       std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-// Opens and reads `path` as one statement: a failed open, then the open.
-std::string ReadAsStatement(Dos& dos, std::string_view path) {
+// Opens and reads `path` as one operation: a failed open, then the open.
+std::string ReadAsOneOperation(Dos& dos, std::string_view path) {
   const DosStep step(dos);
   (void)dos.Open("C:\\WORK\\NONE.TXT", 0x00);
   const auto opened = dos.Open(path, 0x00);
@@ -33,46 +33,46 @@ std::string ReadAsStatement(Dos& dos, std::string_view path) {
   return std::string(buffer.begin(), buffer.begin() + got.value);
 }
 
-TEST(StatementSteps, EachStatementSeesTheHostAsItIsNow) {
+TEST(OperationSteps, EachOperationSeesTheHostAsItIsNow) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/a.txt", "lower");
   Settle(machine, "");
   Settle(machine, "work");
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "lower");
 
   // Another process puts an exact-named directory beside the case variant.
   machine.WriteFile("WORK/A.TXT", "exact");
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
   Settle(machine, "");
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "lower");
 
   // A file put into the directory by another process, and one that is
   // there only under another case.
   machine.WriteFile("work/B.TXT", "outside");
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "outside");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\B.TXT"), "outside");
   machine.WriteFile("work/c.txt", "cased");
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\C.TXT"), "cased");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\C.TXT"), "cased");
 
   // An inner step ends nothing of the outer one; the outer one's end does.
   {
     const DosStep outer(dos);
     { const DosStep inner(dos); }
-    EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "outside");
+    EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\B.TXT"), "outside");
   }
   std::filesystem::remove(machine.HostPath("work/B.TXT"));
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\B.TXT"), "error 2");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\B.TXT"), "error 2");
 
   std::filesystem::rename(machine.HostPath("work"), machine.HostPath("elsewhere"));
-  EXPECT_EQ(ReadAsStatement(dos, "C:\\WORK\\A.TXT"), "error 3");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "error 3");
 }
 
-// Within one statement the machine's own creates and deletes are seen by its
+// Within one operation the machine's own creates and deletes are seen by its
 // later calls, also in a directory found by case.
-TEST(StatementSteps, OwnChangesAreSeenWithinTheStatement) {
+TEST(OperationSteps, OwnChangesAreSeenWithinTheOperation) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/keep.txt", "k");
