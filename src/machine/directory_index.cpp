@@ -21,10 +21,23 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& 
 
 void DirectoryIndex::EndStep() {
   if (stepDepth_ > 0) --stepDepth_;
-  if (stepDepth_ == 0) stepStamps_.clear();
+  if (stepDepth_ == 0) ForgetStepStamps();
+}
+
+void DirectoryIndex::KeepStepEntry(const std::string& hostPath, const struct stat& info) {
+  if (stepDepth_ == 0 || !S_ISREG(info.st_mode)) return;
+  stepEntry_.emplace(hostPath, info);
+}
+
+std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& hostPath) {
+  std::optional<struct stat> taken;
+  if (stepEntry_ && stepEntry_->first == hostPath) taken = stepEntry_->second;
+  stepEntry_.reset();
+  return taken;
 }
 
 void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
+  stepEntry_.reset();
   std::erase_if(stepStamps_, [&directory](const auto& kept) { return kept.first == directory; });
 }
 

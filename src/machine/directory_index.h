@@ -5,6 +5,8 @@
 // creates and deletes update the listing in place and take on the new time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,8 +55,16 @@ class DirectoryIndex {
   // all. Steps may nest; outside one, every stamp is taken afresh.
   void BeginStep() { ++stepDepth_; }
   void EndStep();
-  void ForgetStepStamps() { stepStamps_.clear(); }
+  void ForgetStepStamps() {
+    stepStamps_.clear();
+    stepEntry_.reset();
+  }
   void ForgetStepStamp(const std::string& directory);
+  // What lstat told of a regular file at `hostPath` earlier in this step,
+  // kept for one later call of the same step that needs only its type and
+  // mode bits (the machine's own creates and deletes drop it).
+  void KeepStepEntry(const std::string& hostPath, const struct stat& info);
+  std::optional<struct stat> TakeStepEntry(const std::string& hostPath);
   // The stamp of `directory`: the one taken earlier in this step, or a new
   // one (one stat).
   std::optional<DirectoryStamp> StepStamp(const std::string& directory);
@@ -103,6 +113,7 @@ class DirectoryIndex {
   std::map<std::string, Listing> listings_;
   int stepDepth_ = 0;
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
+  std::optional<std::pair<std::string, struct stat>> stepEntry_;
   std::uint64_t scans_ = 0;
 };
 

@@ -111,7 +111,14 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
   bool exactFound = false;
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
     const std::string exact = resolved.directory + "/" + resolved.name;
-    exactFound = ::stat(exact.c_str(), &exactInfo) == 0;
+    // lstat first: for a regular file it tells what stat would, and a
+    // delete later in the same operation may go by it; a link is followed.
+    exactFound = ::lstat(exact.c_str(), &exactInfo) == 0;
+    if (exactFound && S_ISLNK(exactInfo.st_mode)) {
+      exactFound = ::stat(exact.c_str(), &exactInfo) == 0;
+    } else if (exactFound) {
+      index_.KeepStepEntry(exact, exactInfo);
+    }
   }
   if (!exactFound) resolver_.Confirm(resolved, pattern);
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));

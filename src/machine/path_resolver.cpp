@@ -220,8 +220,12 @@ void PathResolver::LookUpVariants(ResolvedPath& result) const {
 
 void PathResolver::LookUpLast(ResolvedPath& result) const {
   const std::string exact = Join(result.directory, result.name);
+  // A regular file the same operation has just looked at (a search for its
+  // exact name) is taken as it was then.
+  std::optional<struct stat> kept = index_.TakeStepEntry(exact);
   struct stat info {};
-  if (::lstat(exact.c_str(), &info) == 0) {
+  if (kept || ::lstat(exact.c_str(), &info) == 0) {
+    if (kept) info = *kept;
     result.existing = result.name;
     result.exactEntry = info;
     result.confirmed = true;

@@ -103,5 +103,57 @@ TEST(OperationSteps, OwnChangesAreSeenWithinTheOperation) {
   EXPECT_TRUE(std::filesystem::exists(machine.HostPath("work/keep.txt")));
 }
 
+// A delete after a search for the same exact name in one operation goes by
+// what the search saw of a regular file; a link is judged as itself, and the
+// next operation looks at the file again.
+TEST(OperationSteps, DeleteAfterSearchJudgesTheEntryAsItIsInThisOperation) {
+  namespace fs = std::filesystem;
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  machine.WriteFile("work/A.TXT", "a");
+  machine.WriteFile("work/target.txt", "t");
+  fs::permissions(machine.HostPath("work/target.txt"),
+                  fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("target.txt", machine.HostPath("work/LINK.TXT"));
+  Settle(machine, "");
+  Settle(machine, "work");
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+
+  // A search in one operation; the file made read-only before the next.
+  {
+    const DosStep step(dos);
+    EXPECT_TRUE(dos.FindFirst("C:\\WORK\\A.TXT", 0));
+  }
+  fs::permissions(machine.HostPath("work/A.TXT"), fs::perms::owner_read);
+  {
+    const DosStep step(dos);
+    const DosStatus deleted = dos.Delete("C:\\WORK\\A.TXT");
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(deleted.error, DosError::kAccessDenied);
+  }
+  EXPECT_TRUE(fs::exists(machine.HostPath("work/A.TXT")));
+
+  // The search follows the link to a read-only file; the delete removes
+  // the link itself.
+  {
+    const DosStep step(dos);
+    ASSERT_TRUE(dos.FindFirst("C:\\WORK\\LINK.TXT", 0));
+    EXPECT_EQ(area[kFindAttributeOffset] & 0x01, 0x01);
+    EXPECT_TRUE(dos.Delete("C:\\WORK\\LINK.TXT"));
+  }
+  EXPECT_FALSE(fs::is_symlink(machine.HostPath("work/LINK.TXT")));
+  EXPECT_TRUE(fs::exists(machine.HostPath("work/target.txt")));
+
+  // Writable again: search and delete in one operation.
+  fs::permissions(machine.HostPath("work/A.TXT"), fs::perms::owner_all);
+  {
+    const DosStep step(dos);
+    EXPECT_TRUE(dos.FindFirst("C:\\WORK\\A.TXT", 0));
+    EXPECT_TRUE(dos.Delete("C:\\WORK\\A.TXT"));
+  }
+  EXPECT_FALSE(fs::exists(machine.HostPath("work/A.TXT")));
+}
+
 }  // namespace
 }  // namespace morvalen::machine
