@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/directory_index.h"
@@ -188,6 +189,11 @@ class HostDos final : public Dos {
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
+  // The DOS date and time words of the modification second seen last: the
+  // files of one run mostly share it, and the local time is worked out once.
+  std::int64_t lastModified_ = 0;
+  std::pair<std::uint16_t, std::uint16_t> lastDateTime_{};
+  bool lastDateTimeKnown_ = false;
   std::uint8_t* transferArea_ = nullptr;
   std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
   DosError lastError_ = DosError::kNone;

@@ -79,7 +79,12 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
   Put16(area, kStateIndex, static_cast<std::uint32_t>(index & 0xFFFF));
   Put32(area, kStateSearchId, searchId);
   area[kFindAttributeOffset] = entry.attribute;
-  const auto [date, time] = DosDateTime(entry.modified);
+  if (!lastDateTimeKnown_ || lastModified_ != entry.modified) {
+    lastDateTime_ = DosDateTime(entry.modified);
+    lastModified_ = entry.modified;
+    lastDateTimeKnown_ = true;
+  }
+  const auto [date, time] = lastDateTime_;
   Put16(area, kFindTimeOffset, time);
   Put16(area, kFindDateOffset, date);
   Put32(area, kFindSizeOffset, entry.size);
@@ -140,10 +145,10 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
   Search search;
   for (const std::string& name : names) {
     if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
-    const std::string hostPath = resolved.directory + "/" + name;
     if (exactFound && name == resolved.name) {
       info = exactInfo;
-    } else if (::stat(hostPath.c_str(), &info) != 0) {
+    } else if (const std::string hostPath = resolved.directory + "/" + name;
+               ::stat(hostPath.c_str(), &info) != 0) {
       continue;
     }
     FoundEntry entry;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +97,31 @@ TEST_F(DirectorySearch, FillsTheTransferArea) {
   EXPECT_EQ(FoundName(area), "_T001.TMP");
   EXPECT_EQ(area[kFindNameOffset + 9], 0);
   for (std::size_t i = kFindNameOffset + 10; i < kFindBufferSize; ++i) EXPECT_EQ(area[i], 0) << i;
+}
+
+// Each found file shows its own modification date and time, also when one
+// search follows another for files of different times.
+TEST_F(DirectorySearch, EachFileShowsItsOwnDateAndTime) {
+  namespace fs = std::filesystem;
+  machine.WriteFile("TMP/OLD.DAT", "o");
+  machine.WriteFile("TMP/NEW.DAT", "n");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(machine.HostPath("TMP/OLD.DAT"), now - std::chrono::hours(24 * 400 + 3));
+  fs::last_write_time(machine.HostPath("TMP/NEW.DAT"), now);
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  auto stamp = [&](std::string_view path) {
+    EXPECT_TRUE(dos.FindFirst(path, 0)) << path;
+    return static_cast<std::uint32_t>(area[kFindDateOffset] | area[kFindDateOffset + 1] << 8)
+               << 16 |
+           static_cast<std::uint32_t>(area[kFindTimeOffset] | area[kFindTimeOffset + 1] << 8);
+  };
+  const std::uint32_t old = stamp("C:\\TMP\\OLD.DAT");
+  const std::uint32_t young = stamp("C:\\TMP\\NEW.DAT");
+  EXPECT_LT(old >> 16, young >> 16);  // a year apart
+  EXPECT_EQ(stamp("C:\\TMP\\OLD.DAT"), old);
+  EXPECT_EQ(stamp("C:\\TMP\\NEW.DAT"), young);
 }
 
 TEST_F(DirectorySearch, TheOrderIsStableWhileFilesAreDeleted) {
