@@ -197,38 +197,33 @@ std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& di
   return found->second.stamp;
 }
 
-void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
+DirectoryIndex::Listing* DirectoryIndex::RestampAfterOwnChange(const std::string& directory) {
   ForgetStepStamp(directory);
   auto found = listings_.find(directory);
-  if (found == listings_.end()) return;
+  if (found == listings_.end()) return nullptr;
   const std::optional<Stamp> stamp = StampOf(directory);
   if (!stamp) {
     listings_.erase(found);
-    return;
+    return nullptr;
   }
   KeepStepStamp(directory, *stamp);
-  Listing& listing = found->second;
-  for (std::uint32_t index : SameIgnoringCase(listing, name)) {
-    if (listing.entries[index].name == name) {
-      listing.stamp = *stamp;
-      return;
-    }
+  found->second.stamp = *stamp;
+  return &found->second;
+}
+
+void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
+  Listing* const listing = RestampAfterOwnChange(directory);
+  if (listing == nullptr) return;
+  for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
+    if (listing->entries[index].name == name) return;
   }
-  AddEntry(listing, Entry{name, EntryKind::kOther, false});
-  listing.stamp = *stamp;
+  AddEntry(*listing, Entry{name, EntryKind::kOther, false});
 }
 
 void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string& name) {
-  ForgetStepStamp(directory);
-  auto found = listings_.find(directory);
-  if (found == listings_.end()) return;
-  const std::optional<Stamp> stamp = StampOf(directory);
-  if (!stamp) {
-    listings_.erase(found);
-    return;
-  }
-  KeepStepStamp(directory, *stamp);
-  Listing& listing = found->second;
+  Listing* const found = RestampAfterOwnChange(directory);
+  if (found == nullptr) return;
+  Listing& listing = *found;
   const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
   for (auto it = first; it != last;) {
     Entry& entry = listing.entries[it->second];
@@ -239,7 +234,6 @@ void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string
       ++it;
     }
   }
-  listing.stamp = *stamp;
 }
 
 }  // namespace morvalen::machine

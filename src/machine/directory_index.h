@@ -109,6 +109,11 @@ class DirectoryIndex {
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
+  // After the machine's own change in `directory`: the stamp kept for the
+  // step goes, and a remembered listing takes the directory's new stamp.
+  // The listing, or nullptr when there is none (or the directory can no
+  // longer be stamped, and its listing is forgotten).
+  Listing* RestampAfterOwnChange(const std::string& directory);
 
   std::map<std::string, Listing> listings_;
   int stepDepth_ = 0;

@@ -15,12 +15,6 @@ namespace {
 
 using testing::ScriptedMachine;
 
-void Settle(ScriptedMachine& machine, std::string_view relative) {
-  std::filesystem::last_write_time(
-      relative.empty() ? machine.disk() : machine.HostPath(relative),
-      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-}
-
 // Opens and reads `path` as one operation: a failed open, then the open.
 std::string ReadAsOneOperation(Dos& dos, std::string_view path) {
   const DosStep step(dos);
@@ -37,14 +31,14 @@ TEST(OperationSteps, EachOperationSeesTheHostAsItIsNow) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/a.txt", "lower");
-  Settle(machine, "");
-  Settle(machine, "work");
+  machine.Settle("");
+  machine.Settle("work");
   EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "lower");
 
   // Another process puts an exact-named directory beside the case variant.
   machine.WriteFile("WORK/A.TXT", "exact");
   EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
-  Settle(machine, "");
+  machine.Settle("");
   EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
@@ -76,8 +70,8 @@ TEST(OperationSteps, OwnChangesAreSeenWithinTheOperation) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/keep.txt", "k");
-  Settle(machine, "");
-  Settle(machine, "work");
+  machine.Settle("");
+  machine.Settle("work");
   std::array<std::uint8_t, kFindBufferSize> area{};
   dos.SetTransferArea(area);
   const std::uint8_t record[2] = {'o', 'k'};
@@ -115,8 +109,8 @@ TEST(OperationSteps, DeleteAfterSearchJudgesTheEntryAsItIsInThisOperation) {
   fs::permissions(machine.HostPath("work/target.txt"),
                   fs::perms::owner_read | fs::perms::group_read);
   fs::create_symlink("target.txt", machine.HostPath("work/LINK.TXT"));
-  Settle(machine, "");
-  Settle(machine, "work");
+  machine.Settle("");
+  machine.Settle("work");
   std::array<std::uint8_t, kFindBufferSize> area{};
   dos.SetTransferArea(area);
 

@@ -19,12 +19,6 @@ using testing::ScriptedMachine;
 
 // Gives a host directory a modification time an hour back, so that the
 // machine trusts its stamp and remembers what it resolved in it.
-void Settle(ScriptedMachine& machine, std::string_view relative) {
-  std::filesystem::last_write_time(
-      relative.empty() ? machine.disk() : machine.HostPath(relative),
-      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-}
-
 // The bytes of a file read through DOS, or the DOS error of the open.
 std::string ReadThrough(Dos& dos, std::string_view path) {
   const auto opened = dos.Open(path, 0x00);
@@ -39,18 +33,18 @@ TEST(RememberedPaths, ADirectoryResolvedByCaseGivesWayToTheExactName) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/a.txt", "lower");
-  Settle(machine, "");
+  machine.Settle("");
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");  // from memory
 
   machine.WriteFile("WORK/A.TXT", "exact");  // beside the case variant
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
-  Settle(machine, "");
+  machine.Settle("");
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
-  Settle(machine, "");
+  machine.Settle("");
   EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
 
   std::filesystem::rename(machine.HostPath("work"), machine.HostPath("elsewhere"));
@@ -99,11 +93,11 @@ TEST(RememberedPaths, EveryFileServiceFollowsADirectoryRenamedUnderneath) {
     if (!machine.Exists("top/DATA")) {
       std::filesystem::rename(machine.HostPath("top/data"), machine.HostPath("top/DATA"));
     }
-    Settle(machine, "");
-    Settle(machine, "top");
+    machine.Settle("");
+    machine.Settle("top");
     EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\F.TXT"), "old");  // remembered: exact bytes
     std::filesystem::rename(machine.HostPath("top/DATA"), machine.HostPath("top/data"));
-    Settle(machine, "top");
+    machine.Settle("top");
     service.service();
     service.check();
   }
@@ -129,15 +123,15 @@ TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("top/DATA/first.txt", "first");
-  Settle(machine, "");
-  Settle(machine, "top");
-  Settle(machine, "top/DATA");
+  machine.Settle("");
+  machine.Settle("top");
+  machine.Settle("top/DATA");
   EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "first");  // by case: listed
   std::filesystem::rename(machine.HostPath("top"), machine.HostPath("old"));
   machine.WriteFile("top/DATA/second.txt", "second");
-  Settle(machine, "");
-  Settle(machine, "top");
-  Settle(machine, "top/DATA");
+  machine.Settle("");
+  machine.Settle("top");
+  machine.Settle("top/DATA");
   EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "second");
   EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
 }

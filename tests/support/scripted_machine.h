@@ -11,6 +11,7 @@
 // scripted keys directly.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,14 @@ class ScriptedMachine final : public machine::Machine {
   const std::filesystem::path& disk() const { return disk_; }
   // A host path below the root of C: ("TMP/_T001.TMP").
   std::filesystem::path HostPath(std::string_view relative) const { return disk_ / relative; }
+  // Gives a host directory of C: (the disk itself for "") a modification
+  // time an hour back, so that the machine trusts its stamp and remembers
+  // what it resolved in it.
+  void Settle(std::string_view relative) const {
+    std::filesystem::last_write_time(
+        relative.empty() ? disk_ : HostPath(relative),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
   // The host directory of another drive given in the options.
   std::filesystem::path DriveDirectory(char letter) const {
     return tree_.path() / (std::string("drive-") + static_cast<char>(letter | 0x20));
