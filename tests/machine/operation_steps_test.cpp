@@ -19,12 +19,7 @@ using testing::ScriptedMachine;
 std::string ReadAsOneOperation(Dos& dos, std::string_view path) {
   const DosStep step(dos);
   (void)dos.Open("C:\\WORK\\NONE.TXT", 0x00);
-  const auto opened = dos.Open(path, 0x00);
-  if (!opened) return "error " + std::to_string(static_cast<unsigned>(opened.error));
-  std::array<std::uint8_t, 64> buffer{};
-  const auto got = dos.Read(opened.value, buffer);
-  dos.Close(opened.value);
-  return std::string(buffer.begin(), buffer.begin() + got.value);
+  return testing::ReadThroughDos(dos, path);
 }
 
 TEST(OperationSteps, EachOperationSeesTheHostAsItIsNow) {

@@ -17,38 +17,26 @@ namespace {
 
 using testing::ScriptedMachine;
 
-// Gives a host directory a modification time an hour back, so that the
-// machine trusts its stamp and remembers what it resolved in it.
-// The bytes of a file read through DOS, or the DOS error of the open.
-std::string ReadThrough(Dos& dos, std::string_view path) {
-  const auto opened = dos.Open(path, 0x00);
-  if (!opened) return "error " + std::to_string(static_cast<unsigned>(opened.error));
-  std::array<std::uint8_t, 64> buffer{};
-  const auto got = dos.Read(opened.value, buffer);
-  dos.Close(opened.value);
-  return std::string(buffer.begin(), buffer.begin() + got.value);
-}
-
 TEST(RememberedPaths, ADirectoryResolvedByCaseGivesWayToTheExactName) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/a.txt", "lower");
   machine.Settle("");
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");  // from memory
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");  // from memory
 
   machine.WriteFile("WORK/A.TXT", "exact");  // beside the case variant
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "exact");
   machine.Settle("");
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "exact");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");
   machine.Settle("");
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "lower");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");
 
   std::filesystem::rename(machine.HostPath("work"), machine.HostPath("elsewhere"));
-  EXPECT_EQ(ReadThrough(dos, "C:\\WORK\\A.TXT"), "error 3");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "error 3");
 }
 
 // The remembered directory "TOP\DATA" was found by its exact bytes; then the
@@ -66,7 +54,8 @@ TEST(RememberedPaths, EveryFileServiceFollowsADirectoryRenamedUnderneath) {
     std::function<void()> service;
     std::function<void()> check;
   } services[] = {
-      {"3Dh open", [&] { EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\F.TXT"), "old"); }, [] {}},
+      {"3Dh open", [&] { EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\F.TXT"), "old"); },
+       [] {}},
       {"3Ch create",
        [&] {
          const auto created = dos.Create("C:\\TOP\\DATA\\G.TXT", 0);
@@ -95,7 +84,8 @@ TEST(RememberedPaths, EveryFileServiceFollowsADirectoryRenamedUnderneath) {
     }
     machine.Settle("");
     machine.Settle("top");
-    EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\F.TXT"), "old");  // remembered: exact bytes
+    EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\F.TXT"),
+              "old");  // remembered: exact bytes
     std::filesystem::rename(machine.HostPath("top/DATA"), machine.HostPath("top/data"));
     machine.Settle("top");
     service.service();
@@ -126,14 +116,14 @@ TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
   machine.Settle("");
   machine.Settle("top");
   machine.Settle("top/DATA");
-  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "first");  // by case: listed
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "first");  // by case: listed
   std::filesystem::rename(machine.HostPath("top"), machine.HostPath("old"));
   machine.WriteFile("top/DATA/second.txt", "second");
   machine.Settle("");
   machine.Settle("top");
   machine.Settle("top/DATA");
-  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "second");
-  EXPECT_EQ(ReadThrough(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "second");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
 }
 
 // Paths in one directory one after another, with "." and ".." around them:
@@ -153,7 +143,7 @@ TEST(RememberedPaths, PathsInOneDirectoryAndAroundItReachTheirOwnFiles) {
       {"C:\\D\\.\\A.TXT", "a"},      {"C:\\D\\TOP.TXT", "error 2"}, {"C:/D/B.TXT", "b"},
       {"C:\\D\\", "error 3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadThrough(dos, c.path), c.read) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(testing::ReadThroughDos(dos, c.path), c.read) << c.path;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // scripted keys directly.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +39,17 @@
 #include "support/teletype_record.h"
 
 namespace morvalen::testing {
+
+// The bytes of a file (at most 64) read through DOS, or "error n" when the
+// open fails with DOS error n.
+inline std::string ReadThroughDos(machine::Dos& dos, std::string_view path) {
+  const auto opened = dos.Open(path, 0x00);
+  if (!opened) return "error " + std::to_string(static_cast<unsigned>(opened.error));
+  std::array<std::uint8_t, 64> buffer{};
+  const auto got = dos.Read(opened.value, buffer);
+  dos.Close(opened.value);
+  return std::string(buffer.begin(), buffer.begin() + got.value);
+}
 
 struct ScriptedMachineOptions {
   // NAME=value entries of the environment block.
