@@ -170,6 +170,8 @@ TEST_F(TerminalSession, CtrlCBreaksAfterTheTypedText) {
   session_->SendKeys("C-c");
   ASSERT_EQ(WaitForRow("? 12*Break*", screen), r) << ScreenText(screen);
   ASSERT_EQ(WaitForRow("Hit any key to return to system", screen), r + 1) << ScreenText(screen);
+  // The key goes after the prompt's pause, when the wait for it has begun.
+  ASSERT_TRUE(testing::WaitUntil([&] { return session_->ReadsKeys(); }));
   session_->SendKeys("x", true);
   ExpectEnd("255");
 }
