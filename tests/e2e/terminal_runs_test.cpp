@@ -208,6 +208,44 @@ TEST_F(TerminalRunTest, KeyHitAsTheKeyPromptAppearsIsDiscarded) {
   }
 }
 
+// Keys at the prompt, each followed by a 5 (which shows that the key before
+// it has been read): Alt with a key the key table does not name leaves the
+// line as it was, Alt with a letter beeps and leaves it too, and the house
+// glyph typed enters its byte, 7Fh, shown as the glyph again.
+TEST_F(TerminalRunTest, AltKeysLeaveTheLineAndTypedGlyphsEnterTheirBytes) {
+  struct Case {
+    const char* key;  // in tmux's names, or text
+    bool literal;
+    const char* line;   // the line after the key and the 5
+    std::size_t added;  // characters after "? 12"
+  };
+  const Case cases[] = {
+      {"M-.", false, "? 125", 1},      {"M-,", false, "? 125", 1},
+      {"M-/", false, "? 125", 1},      {"M-BSpace", false, "? 125", 1},
+      {"M-Tab", false, "? 125", 1},    {"M-Enter", false, "? 125", 1},
+      {"M-Escape", false, "? 125", 1}, {"M-\\;", false, "? 125", 1},  // tmux reads a bare ";" as a separator
+      {"M-a", false, "? 125", 1},      {"\u2302", true, "? 12\u23025", 2},
+  };
+  TerminalRun run(temp_.path().string());
+  ASSERT_TRUE(run.WaitForRow(0, "?"));
+  run.terminal().SendKeys("12", true);
+  ASSERT_TRUE(run.WaitForRow(0, "? 12"));
+  for (const Case& c : cases) {
+    run.terminal().SendKeys(c.key, c.literal);
+    run.terminal().SendKeys("5", true);
+    EXPECT_TRUE(run.WaitForRow(0, c.line))
+        << c.key << "\n"
+        << testing::ScreenText(run.terminal().Screen());
+    for (std::size_t i = 0; i < c.added; ++i) run.terminal().SendKeys("BSpace");
+    ASSERT_TRUE(run.WaitForRow(0, "? 12")) << c.key;
+  }
+  run.terminal().SendKeys("Enter");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.terminal().Screen()[0], "? 12");
+  EXPECT_EQ(run.terminal().Screen()[12], " 36  12");
+  run.ExpectSettingsPutBack();
+}
+
 // NO87's text is written at start-up where the cursor stands; the console
 // starts on the row below it. From the last row the text scrolls the whole
 // screen up, and the console's first line scrolls the rows above the last
