@@ -92,13 +92,20 @@ TEST(ZeroPadSpace, OutOfStringSpaceIsRaisedAtTheCallThatNeedsTheRoom) {
     std::optional<CallSite> site;  // none: "001" or "0-5" comes back
   };
   const Case cases[] = {
-      {1, 5, kZeroPadIntegerText},         {1, 6, kZeroPadTrimLeadingBlanks},
-      {1, 10, kZeroPadTrimLeadingBlanks},  {1, 11, kZeroPadConcatText},
-      {1, 12, kZeroPadCopyResult},         {1, 13, kZeroPadCopyResult},
-      {1, 14, std::nullopt},               {-5, 5, kZeroPadIntegerText},
-      {-5, 6, kZeroPadRepeatFirstChar},    {-5, 10, kZeroPadRepeatFirstChar},
-      {-5, 11, kZeroPadConcatText},        {-5, 12, kZeroPadConcatText},
-      {-5, 13, kZeroPadCopyResult},        {-5, 14, std::nullopt},
+      {1, 5, kZeroPadIntegerText},
+      {1, 6, kZeroPadTrimLeadingBlanks},
+      {1, 10, kZeroPadTrimLeadingBlanks},
+      {1, 11, kZeroPadConcatText},
+      {1, 12, kZeroPadCopyResult},
+      {1, 13, kZeroPadCopyResult},
+      {1, 14, std::nullopt},
+      {-5, 5, kZeroPadIntegerText},
+      {-5, 6, kZeroPadRepeatFirstChar},
+      {-5, 10, kZeroPadRepeatFirstChar},
+      {-5, 11, kZeroPadConcatText},
+      {-5, 12, kZeroPadConcatText},
+      {-5, 13, kZeroPadCopyResult},
+      {-5, 14, std::nullopt},
   };
   for (const Case& c : cases) {
     ScriptedMachine machine;

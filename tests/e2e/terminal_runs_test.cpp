@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/binary_run.h"
@@ -77,7 +77,8 @@ class TerminalRun {
   std::string Path(const std::string& name) const { return (notes_.path() / name).string(); }
   std::string WaitCommand(const BeforeTheRun& before) const {
     if (!before.waitForGo) return "";
-    return "touch " + Path("waiting") + "; while [ ! -e " + Path("go") + " ]; do sleep 0.02; done; ";
+    return "touch " + Path("waiting") + "; while [ ! -e " + Path("go") +
+           " ]; do sleep 0.02; done; ";
   }
   TemporaryDirectory notes_;
   TmuxSession session_;
@@ -220,11 +221,16 @@ TEST_F(TerminalRunTest, AltKeysLeaveTheLineAndTypedGlyphsEnterTheirBytes) {
     std::size_t added;  // characters after "? 12"
   };
   const Case cases[] = {
-      {"M-.", false, "? 125", 1},      {"M-,", false, "? 125", 1},
-      {"M-/", false, "? 125", 1},      {"M-BSpace", false, "? 125", 1},
-      {"M-Tab", false, "? 125", 1},    {"M-Enter", false, "? 125", 1},
-      {"M-Escape", false, "? 125", 1}, {"M-\\;", false, "? 125", 1},  // tmux reads a bare ";" as a separator
-      {"M-a", false, "? 125", 1},      {"\u2302", true, "? 12\u23025", 2},
+      {"M-.", false, "? 125", 1},
+      {"M-,", false, "? 125", 1},
+      {"M-/", false, "? 125", 1},
+      {"M-BSpace", false, "? 125", 1},
+      {"M-Tab", false, "? 125", 1},
+      {"M-Enter", false, "? 125", 1},
+      {"M-Escape", false, "? 125", 1},
+      {"M-\\;", false, "? 125", 1},  // tmux reads a bare ";" as a separator
+      {"M-a", false, "? 125", 1},
+      {"\u2302", true, "? 12\u23025", 2},
   };
   TerminalRun run(temp_.path().string());
   ASSERT_TRUE(run.WaitForRow(0, "?"));
@@ -233,9 +239,8 @@ TEST_F(TerminalRunTest, AltKeysLeaveTheLineAndTypedGlyphsEnterTheirBytes) {
   for (const Case& c : cases) {
     run.terminal().SendKeys(c.key, c.literal);
     run.terminal().SendKeys("5", true);
-    EXPECT_TRUE(run.WaitForRow(0, c.line))
-        << c.key << "\n"
-        << testing::ScreenText(run.terminal().Screen());
+    EXPECT_TRUE(run.WaitForRow(0, c.line)) << c.key << "\n"
+                                           << testing::ScreenText(run.terminal().Screen());
     for (std::size_t i = 0; i < c.added; ++i) run.terminal().SendKeys("BSpace");
     ASSERT_TRUE(run.WaitForRow(0, "? 12")) << c.key;
   }
@@ -263,21 +268,19 @@ TEST_F(TerminalRunTest, TheNo87LineStaysAndThePromptFollowsIt) {
   const Case cases[] = {
       {"a value", "NO87=hello", "", 1, 0, {"hello", "? 1", " 36  1"}},
       {"blanks only", "NO87='   '", "", 0, 0, {"? 1", " 36  1"}},
-      {"a value from the last row", "NO87=hello", toTheLastRow, 23, 20,
-       {"hello", "? 1", " 36  1"}},
+      {"a value from the last row", "NO87=hello", toTheLastRow, 23, 20, {"hello", "? 1", " 36  1"}},
   };
   for (const Case& c : cases) {
     TerminalRun run(temp_.path().string(), {c.environment, c.commands, false});
-    ASSERT_TRUE(run.WaitForRow(c.promptRow, "?"))
-        << c.name << "\n"
-        << testing::ScreenText(run.terminal().Screen());
+    ASSERT_TRUE(run.WaitForRow(c.promptRow, "?")) << c.name << "\n"
+                                                  << testing::ScreenText(run.terminal().Screen());
     run.terminal().SendKeys("1", true);
     run.terminal().SendKeys("Enter");
     EXPECT_EQ(run.ExitCode(), 0) << c.name;
     Screen expected(25);
     std::copy(c.rows.begin(), c.rows.end(), expected.begin() + static_cast<long>(c.firstRow));
-    EXPECT_EQ(run.terminal().Screen(), expected)
-        << c.name << "\n" << testing::ScreenText(run.terminal().Screen());
+    EXPECT_EQ(run.terminal().Screen(), expected) << c.name << "\n"
+                                                 << testing::ScreenText(run.terminal().Screen());
     run.ExpectSettingsPutBack();
   }
 }

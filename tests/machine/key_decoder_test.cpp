@@ -101,14 +101,14 @@ TEST(KeyDecoder, EscapeAndAKeyIsThatKeyWithAlt) {
       {"\x1b>\x1b<\x1b?", {0x3400, 0x3300, 0x3500}},
       {"\x1b;\x1b'\x1b`\x1b\\\x1b]", {0x2700, 0x2800, 0x2900, 0x2B00, 0x1B00}},
       {"\x1b\x7f\x1b\x08", {0x0E00, 0x0E00}},  // Alt-Backspace
-      {"\x1b\t", {0xA500}},                     // Alt-Tab
-      {"\x1b\r", {0x1C00}},                     // Alt-Enter
-      {"\x1b ", {0x3920}},                       // Alt-Space types its blank
-      {"\x1b\x1b", {0x0100}},                   // Alt-Esc, after the pause
-      {"\x1b[", {0x1A00}},                       // Alt-[, after the pause
-      {"\x1bO", {0x1800}},                       // Alt-O, after the pause
-      {"\x1b\x01\x1b\x1a", {}},                 // Ctrl and Alt: no key
-      {"\x1b\xc3\xa9x", {'x'}},                 // Alt with a typed character: none
+      {"\x1b\t", {0xA500}},                    // Alt-Tab
+      {"\x1b\r", {0x1C00}},                    // Alt-Enter
+      {"\x1b ", {0x3920}},                     // Alt-Space types its blank
+      {"\x1b\x1b", {0x0100}},                  // Alt-Esc, after the pause
+      {"\x1b[", {0x1A00}},                     // Alt-[, after the pause
+      {"\x1bO", {0x1800}},                     // Alt-O, after the pause
+      {"\x1b\x01\x1b\x1a", {}},                // Ctrl and Alt: no key
+      {"\x1b\xc3\xa9x", {'x'}},                // Alt with a typed character: none
       {"\x1b\x1b[A\x1b\x1bOP\x1b\x1b[3~", {0x9800, 0x6800, 0xA300}},  // ESC ESC and a sequence
       {"\x1b\x1b"
        "a",
@@ -138,22 +138,22 @@ TEST(KeyDecoder, HoldsAnUnfinishedSequenceUntilItEndsOrThePausePasses) {
 // The code page as the screen shows it: row n holds the glyphs of bytes
 // n0h to nFh. 00h shows as a blank; FFh is the no-break space.
 constexpr const char* kGlyphRows[16] = {
-    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",
-    "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
-    " !\"#$%&'()*+,-./",
-    "0123456789:;<=>?",
-    "@ABCDEFGHIJKLMNO",
-    "PQRSTUVWXYZ[\\]^_",
-    "`abcdefghijklmno",
-    "pqrstuvwxyz{|}~⌂",
-    "ÇüéâäàåçêëèïîìÄÅ",
-    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
-    "áíóúñÑªº¿⌐¬½¼¡«»",
-    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",
-    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
-    "αßΓπΣσµτΦΘΩδ∞φε∩",
-    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",       // 00h
+    "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",       // 10h
+    " !\"#$%&'()*+,-./",      // 20h
+    "0123456789:;<=>?",       // 30h
+    "@ABCDEFGHIJKLMNO",       // 40h
+    "PQRSTUVWXYZ[\\]^_",      // 50h
+    "`abcdefghijklmno",       // 60h
+    "pqrstuvwxyz{|}~⌂",       // 70h
+    "ÇüéâäàåçêëèïîìÄÅ",       // 80h
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",       // 90h
+    "áíóúñÑªº¿⌐¬½¼¡«»",       // A0h
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",       // B0h
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",       // C0h
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",       // D0h
+    "αßΓπΣσµτΦΘΩδ∞φε∩",       // E0h
+    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",  // F0h
 };
 
 // The characters of a UTF-8 string, each as its bytes.
