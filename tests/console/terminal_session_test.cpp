@@ -170,9 +170,7 @@ TEST_F(TerminalSession, CtrlCBreaksAfterTheTypedText) {
   session_->SendKeys("C-c");
   ASSERT_EQ(WaitForRow("? 12*Break*", screen), r) << ScreenText(screen);
   ASSERT_EQ(WaitForRow("Hit any key to return to system", screen), r + 1) << ScreenText(screen);
-  // The key goes after the prompt's pause, when the wait for it has begun.
-  ASSERT_TRUE(testing::WaitUntil([&] { return session_->ReadsKeys(); }));
-  session_->SendKeys("x", true);
+  EXPECT_TRUE(session_->TypeUntil("x", [&] { return std::filesystem::exists(Dir() / "rc"); }));
   ExpectEnd("255");
 }
 

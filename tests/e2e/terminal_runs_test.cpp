@@ -57,20 +57,9 @@ class TerminalRun {
   bool WaitForRow(std::size_t row, const std::string& text) const {
     return session_.WaitForScreen([&](const Screen& s) { return s[row] == text; });
   }
-  // Waits until the program reads keys: after the key prompt's pause, its
-  // wait for the key has begun.
-  bool WaitForTheKeyWait() const {
-    return WaitUntil([this] { return session_.ReadsKeys(); });
-  }
-  // Hits `key` once the key prompt waits, and again while the run goes on:
-  // after a break the terminal reads keys already during the pause, so the
-  // first may still fall into it.
+  // Hits `key` for the key prompt until the run ends.
   void HitKeyAfterThePause(const std::string& key) const {
-    ASSERT_TRUE(WaitForTheKeyWait());
-    for (int hits = 0; hits < 10 && !Ended(); ++hits) {
-      session_.SendKeys(key, true);
-      WaitUntil([this] { return Ended(); }, std::chrono::seconds(1));
-    }
+    EXPECT_TRUE(session_.TypeUntil(key, [this] { return Ended(); })) << "the run did not end";
   }
 
  private:

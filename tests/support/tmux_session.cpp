@@ -84,6 +84,16 @@ bool TmuxSession::ReadsKeys() const {
   return mode.find("-icanon") != std::string::npos;
 }
 
+bool TmuxSession::TypeUntil(const std::string& text, const std::function<bool()>& done) const {
+  if (!WaitUntil([this] { return ReadsKeys(); })) return false;
+  for (int typed = 0; typed < 10; ++typed) {
+    if (done()) return true;
+    SendKeys(text, true);
+    if (WaitUntil(done, std::chrono::seconds(1))) return true;
+  }
+  return false;
+}
+
 bool TmuxSession::WaitForScreen(const std::function<bool(const TerminalScreen&)>& ready,
                                 std::chrono::milliseconds deadline) const {
   TerminalScreen screen;
