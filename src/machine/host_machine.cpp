@@ -96,6 +96,10 @@ HostMachine::HostMachine() {
   }
   if (inputTerminal) {
     auto keyboard = std::make_unique<TerminalKeyboard>(0);
+    // Keys typed while the screen waited for the cursor report are the
+    // keyboard's first keys.
+    if (terminalVideo_ != nullptr && reportFd == 0)
+      keyboard->TypedAhead(terminalVideo_->TakeTypedAhead());
     terminalKeyboard_ = keyboard.get();
     keyboard_ = std::move(keyboard);
   } else {

@@ -22,11 +22,18 @@ TerminalKeyboard::~TerminalKeyboard() {
   Restore();
 }
 
+termios ByteInput(const termios& found) {
+  termios mode = found;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  return mode;
+}
+
 void TerminalKeyboard::EnterRaw() {
   if (raw_ || !saved_) return;
-  termios raw = *saved_;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  termios raw = ByteInput(*saved_);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
@@ -74,10 +81,19 @@ TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
     gone_ = true;
     return ReadResult::kGone;
   }
-  decoded_.clear();
-  for (ssize_t i = 0; i < n; ++i) decoder_.Feed(bytes[static_cast<std::size_t>(i)], decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  Decode(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)));
   return ReadResult::kBytes;
+}
+
+void TerminalKeyboard::Decode(std::span<const std::uint8_t> bytes) {
+  decoded_.clear();
+  for (const std::uint8_t byte : bytes) decoder_.Feed(byte, decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+}
+
+void TerminalKeyboard::TypedAhead(std::string_view bytes) {
+  Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size()));
 }
 
 void TerminalKeyboard::Fill(bool wait) {

@@ -12,12 +12,19 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "machine/key_decoder.h"
 #include "machine/keyboard.h"
 
 namespace morvalen::machine {
+
+// The terminal's mode `found` with its input taken byte for byte: no line
+// editing, no echo, no translation of CR and NL, no flow-control keys.
+// Signal keys stay as they are.
+termios ByteInput(const termios& found);
 
 class TerminalKeyboard final : public Keyboard {
  public:
@@ -31,6 +38,10 @@ class TerminalKeyboard final : public Keyboard {
   void DiscardTypeAhead() override;
   void StopAwaiting() override;
 
+  // Bytes the terminal sent before this keyboard read any (typed while the
+  // screen asked for the cursor position): they are the first keys.
+  void TypedAhead(std::string_view bytes);
+
   // Puts the terminal's mode back as it was found.
   void Restore();
   // The mode as found (for a signal handler); none when fd is no terminal.
@@ -43,6 +54,8 @@ class TerminalKeyboard final : public Keyboard {
   // Reads what the terminal has sent, waiting at most `timeoutMs` (-1: no
   // limit) for the first byte.
   ReadResult ReadBytes(int timeoutMs);
+  // Turns bytes from the terminal into waiting keys.
+  void Decode(std::span<const std::uint8_t> bytes);
   // Decodes until a key is waiting or no byte is left; with `wait`, waits
   // for one.
   void Fill(bool wait);

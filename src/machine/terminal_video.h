@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/memory_video.h"
@@ -21,8 +22,9 @@ namespace morvalen::machine {
 class TerminalVideo final : public Video {
  public:
   // Draws on `outputFd`; the cursor position report is read from `inputFd`
-  // (the same terminal), waiting at most `reportTimeoutMs`. The size comes
-  // from the terminal (80x25 when it reports none).
+  // (the same terminal), waiting at most `reportTimeoutMs`; the BIOS cursor
+  // starts there (on the last row without an answer). The size comes from
+  // the terminal (80x25 when it reports none).
   TerminalVideo(int outputFd, int inputFd, int reportTimeoutMs = 300);
   ~TerminalVideo() override;
   TerminalVideo(const TerminalVideo&) = delete;
@@ -43,13 +45,15 @@ class TerminalVideo final : public Video {
                 std::uint8_t attribute) override;
   void WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) override;
   void Teletype(std::uint8_t byte) override;
-  ScreenPosition StartPosition() override { return start_; }
   void Flush() override;
   void Restore() override;
 
   // The bytes that put the terminal back as found, with the cursor at the
   // hardware cursor's place (what a signal handler writes).
   std::string RestoreSequence() const;
+  // The bytes typed on `inputFd` before the position report came, handed
+  // over once (to the keyboard, whose keys they are).
+  std::string TakeTypedAhead() { return std::exchange(typedAhead_, {}); }
   // Bytes written to the terminal so far.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
 
@@ -68,7 +72,7 @@ class TerminalVideo final : public Video {
 
   int outputFd_;
   MemoryVideo model_;
-  ScreenPosition start_;
+  std::string typedAhead_;
   // What the terminal shows, as far as known: a cell written or cleared by
   // us. Cells never touched keep whatever the terminal had.
   std::vector<Cell> drawn_;
