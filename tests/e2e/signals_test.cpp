@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -188,9 +190,9 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
   TemporaryDirectory temp;
   TemporaryDirectory notes;
   TraceFifo trace(notes.path() / "trace");
-  SignalledRun run({.environment = {{"TEMP", temp.path().string()},
-                                    {"MORVALEN_TRACE", trace.path().string()}},
-                    .input = kManyFiles});
+  SignalledRun run(
+      {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
+       .input = kManyFiles});
   ASSERT_TRUE(trace.ReadUntil("_T003.TMP")) << "the run did not reach file 3";
   run.Signal(signal);
   const int status = run.Wait();
@@ -256,10 +258,10 @@ TEST_F(HostLimitsRedirected, FileSizeLimitIsDiskFullAndUnusableTraceIsSaid) {
 
 TEST_F(HostLimitsRedirected, ClosedStandardOutputStaysClosedBesideTheTrace) {
   const fs::path trace = notes_.path() / "trace";
-  SignalledRun run({.environment = {{"TEMP", temp_.path().string()},
-                                    {"MORVALEN_TRACE", trace.string()}},
-                    .input = "1\r",
-                    .closeOutput = true});
+  SignalledRun run(
+      {.environment = {{"TEMP", temp_.path().string()}, {"MORVALEN_TRACE", trace.string()}},
+       .input = "1\r",
+       .closeOutput = true});
   const int status = run.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the output was lost
@@ -351,7 +353,8 @@ TEST_F(SignalsOnTerminal, ClosedStandardInputIsEndOfInput) {
   TemporaryDirectory temp;
   TerminalRun run("closed-input", "TEMP=" + temp.path().string(), " <&-");
   EXPECT_EQ(run.ExitCode(), 62);
-  EXPECT_TRUE(run.WaitForText("Input past end of file")) << testing::ScreenText(run.terminal().Screen());
+  EXPECT_TRUE(run.WaitForText("Input past end of file"))
+      << testing::ScreenText(run.terminal().Screen());
   run.ExpectTerminalPutBack();
 }
 
@@ -363,15 +366,25 @@ TEST_F(SignalsOnTerminal, StopThenForegroundKeepsTheLineEditable) {
   ASSERT_TRUE(shell.started());
   ASSERT_TRUE(shell.WaitForScreen([](const Screen& s) { return s[0] == "$"; }))
       << testing::ScreenText(shell.Screen());
-  shell.SendKeys("stty -g > " + note("before") + "; TEMP=" + temp.path().string() + " " +
-                     MORVALEN_BINARY + "; stty -g > " + note("after") + "; echo ended",
-                 true);
+  {
+    std::ofstream script(note("run"));
+    script << "stty -g > " << note("before") << "\nsh -c 'echo $$ > " << note("pid")
+           << "; exec env TEMP=" << temp.path().string() << " " << MORVALEN_BINARY
+           << "'\nstty -g > " << note("after") << "\necho ended\n";
+  }
+  shell.SendKeys("sh " + note("run"), true);
   shell.SendKeys("Enter");
-  ASSERT_TRUE(shell.WaitForScreen([](const Screen& s) { return s[1] == "?"; }))
+  const auto hasRow = [](const Screen& s, const std::string& text) {
+    return std::find(s.begin(), s.end(), text) != s.end();
+  };
+  ASSERT_TRUE(shell.WaitForScreen([&](const Screen& s) { return hasRow(s, "?"); }))
       << testing::ScreenText(shell.Screen());
   shell.SendKeys("3", true);
-  ASSERT_TRUE(shell.WaitForScreen([](const Screen& s) { return s[1] == "? 3"; }));
-  shell.SendKeys("C-z");
+  ASSERT_TRUE(shell.WaitForScreen([&](const Screen& s) { return hasRow(s, "? 3"); }));
+  // At the prompt the terminal is raw and Ctrl-Z is a typed character, as
+  // on DOS; the stop comes as the terminal would send it, to the job.
+  const pid_t pid = static_cast<pid_t>(std::stoi(ReadHostFile(note("pid"))));
+  kill(-getpgid(pid), SIGTSTP);
   const auto shows = [&](const std::string& text) {
     return shell.WaitForScreen([&](const Screen& s) {
       for (const std::string& row : s) {
