@@ -38,6 +38,8 @@ using Screen = testing::TerminalScreen;
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr const char* kManyFiles = "200\r";
+// The trace line of the create of file 3, written once the file is there.
+constexpr const char* kThirdFileCreated = "_T003.TMP\" attribute=00h -> handle";
 
 // The progress lines of a run that gets through `count` files.
 std::string ProgressLines(int count) {
@@ -193,7 +195,7 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
   SignalledRun run(
       {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
        .input = kManyFiles});
-  ASSERT_TRUE(trace.ReadUntil("_T003.TMP")) << "the run did not reach file 3";
+  ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
   run.Signal(signal);
   const int status = run.Wait();
   ASSERT_TRUE(WIFSIGNALED(status)) << SignalName(signal) << " status " << status;
@@ -338,7 +340,7 @@ TEST_P(SignalsOnTerminal, PutTheTerminalBackAndKeepTheScreen) {
   ASSERT_TRUE(run.WaitForText("?")) << testing::ScreenText(run.terminal().Screen());
   run.terminal().SendKeys("200", true);
   run.terminal().SendKeys("Enter");
-  ASSERT_TRUE(trace.ReadUntil("_T003.TMP")) << "the run did not reach file 3";
+  ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
   kill(run.Pid(), signal);
   EXPECT_EQ(run.ExitCode(), 128 + signal) << SignalName(signal);
   run.ExpectTerminalPutBack();
