@@ -287,10 +287,11 @@ class TerminalRun {
  public:
   TerminalRun(const std::string& name, const std::string& environment,
               const std::string& redirection = "")
-      : session_(name, "stty -g > " + Path("before") + "; sh -c 'echo $$ > " + Path("pid") +
-                           "; exec env " + environment + " " + MORVALEN_BINARY + redirection +
-                           "'; echo $? > " + Path("exit.tmp") + "; stty -g > " + Path("after") +
-                           "; mv " + Path("exit.tmp") + " " + Path("exit") + "; exec sleep 600") {}
+      : session_(name, "stty -g > " + Path("before") + "; sh -c 'ulimit -c 0; echo $$ > " +
+                           Path("pid") + "; exec env " + environment + " " + MORVALEN_BINARY +
+                           redirection + "'; echo $? > " + Path("exit.tmp") + "; stty -g > " +
+                           Path("after") + "; mv " + Path("exit.tmp") + " " + Path("exit") +
+                           "; exec sleep 600") {}
 
   const TmuxSession& terminal() const { return session_; }
   pid_t Pid() const {
