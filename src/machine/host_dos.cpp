@@ -105,18 +105,23 @@ std::uint8_t HostDos::ConsoleIn() {
   std::uint8_t byte = 0x1A;  // end of the redirected input
   while (true) {
     const ssize_t n = ::read(config_.input.fd, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      TakeDivideSignal();
+      continue;
+    }
     if (n != 1) byte = 0x1A;
     return byte;
   }
 }
 
 void HostDos::DirectOutput(std::uint8_t byte) {
+  TakeDivideSignal();
   ConsoleOut(byte);
   if (trace_.enabled()) trace_.Line("06h output " + TraceHex(byte, 2) + " -> ok");
 }
 
 std::uint8_t HostDos::FlushAndInput(std::uint8_t function) {
+  TakeDivideSignal();
   index_.ForgetStepStamps();  // the user may change the disk meanwhile
   if (config_.input.console && config_.keyboard != nullptr) config_.keyboard->DiscardTypeAhead();
   std::uint8_t result = 0;

@@ -69,6 +69,8 @@ class HostDos final : public Dos {
   bool StdoutFailed() override;
   void BeginStep() override { index_.BeginStep(); }
   void EndStep() override { index_.EndStep(); }
+  // The batch held for standard output (for the signal handlers).
+  const StdoutBuffer& standardOutput() const { return stdout_; }
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }
   const VectorTable& vectors() const { return vectors_; }

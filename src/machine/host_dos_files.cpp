@@ -163,6 +163,7 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
 }
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
+  TakeDivideSignal();
   const DosResult<Handle> result = DoCreate(path, attribute);
   if (trace_.enabled()) {
     trace_.Line("3Ch create " + TraceQuote(path) + " attribute=" + TraceHex(attribute, 2) + " -> " +
@@ -234,6 +235,7 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
 }
 
 DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
+  TakeDivideSignal();
   const DosResult<Handle> result = DoOpen(path, openMode);
   if (trace_.enabled()) {
     trace_.Line("3Dh open " + TraceQuote(path) + " mode=" + TraceHex(openMode, 2) + " -> " +
@@ -312,6 +314,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
 }
 
 DosStatus HostDos::Close(Handle handle) {
+  TakeDivideSignal();
   const DosStatus result = DoClose(handle);
   if (trace_.enabled()) {
     trace_.Line("3Eh close handle=" + std::to_string(handle) + " -> " + ResultText(result));
@@ -340,6 +343,7 @@ DosStatus HostDos::DoClose(Handle handle) {
 }
 
 DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> buffer) {
+  TakeDivideSignal();
   const DosResult<std::uint16_t> result = DoRead(handle, buffer);
   if (trace_.enabled()) {
     trace_.Line("3Fh read handle=" + std::to_string(handle) +
@@ -362,7 +366,10 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
       if (file->positioned) file->position += n;
       return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      TakeDivideSignal();  // a wait for input is where a signal comes in
+      continue;
+    }
     const Failure failure =
         HostFailed(errno, HostActivity::kOther, !file->charDevice, file->drive, attempt);
     if (failure.retry) continue;
@@ -371,6 +378,7 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
 }
 
 DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
+  TakeDivideSignal();
   const DosResult<std::uint16_t> result = DoWrite(handle, bytes);
   if (trace_.enabled()) {
     std::string line =
@@ -431,6 +439,7 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
 }
 
 DosStatus HostDos::Delete(std::string_view path) {
+  TakeDivideSignal();
   const DosStatus result = DoDelete(path);
   if (trace_.enabled()) trace_.Line("41h delete " + TraceQuote(path) + " -> " + ResultText(result));
   return result;
@@ -466,6 +475,7 @@ DosStatus HostDos::DoDelete(std::string_view path) {
 }
 
 DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
+  TakeDivideSignal();
   const DosResult<std::uint32_t> result = DoSeek(handle, method, offset);
   if (trace_.enabled()) {
     const std::string shown = method == SeekMethod::kFromStart
@@ -518,6 +528,7 @@ DosResult<std::uint32_t> HostDos::DoSeek(Handle handle, SeekMethod method, std::
 }
 
 DosResult<std::uint16_t> HostDos::GetDeviceInfo(Handle handle) {
+  TakeDivideSignal();
   DosResult<std::uint16_t> result;
   OpenFile* file = Find(handle);
   if (file == nullptr) {

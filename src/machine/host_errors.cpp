@@ -22,6 +22,7 @@ HostFailure MapHostError(int hostErrno, HostActivity activity) {
     case EMFILE:
     case ENFILE:
       return plain(DosError::kTooManyOpenFiles);
+    case EFBIG:  // the file size limit: SIGXFSZ is ignored
     case ENOSPC:
     case EDQUOT:
       if (activity == HostActivity::kWriting) {

@@ -9,25 +9,30 @@
 // console services use the screen and keyboard beneath. Before a key is
 // awaited, what DOS holds back for standard output is written.
 //
-// The terminal is put back as it was found (its mode, the scroll region,
-// the cursor's visibility, shape and place) when the process ends through
-// DOS 4Ch, when the machine goes away, and on SIGINT, SIGTERM and SIGHUP.
+// The terminal is put back as found (its mode, the scroll region, the
+// cursor's visibility, shape and place) when the process ends through DOS
+// 4Ch and when the machine goes away. While the machine lives, signals are
+// handled as host_signals.h says: one that ends the process writes out what
+// the program has output and puts the terminal back first; a stop puts the
+// terminal back, and going on brings back the program's mode and screen.
 #pragma once
 
 #include <memory>
 
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
+#include "machine/host_signals.h"
 #include "machine/machine.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
 
 namespace morvalen::machine {
 
+class SignalSafeVideo;
 class TerminalKeyboard;
 class TerminalVideo;
 
-class HostMachine final : public Machine {
+class HostMachine final : public Machine, private SignalClient {
  public:
   HostMachine();
   ~HostMachine() override;
@@ -45,8 +50,19 @@ class HostMachine final : public Machine {
   void RestoreTerminal();
 
  private:
+  void WriteOutNow() noexcept override;
+  void PutTerminalBackNow() noexcept override;
+  void ResumeTerminalNow() noexcept override;
+  // After a signal broke into a wait for keys.
+  void KeyWaitInterrupted();
+
+  std::unique_ptr<SignalHandling> signals_;
   int ownedTerminal_ = -1;  // /dev/tty, when opened for the screen
   std::unique_ptr<Video> video_;
+  // The screen that every caller uses: on a terminal, the one that keeps
+  // its drawing ready for the signal handlers.
+  std::unique_ptr<SignalSafeVideo> safeVideo_;
+  Video* screen_ = nullptr;
   std::unique_ptr<Keyboard> keyboard_;
   TerminalVideo* terminalVideo_ = nullptr;
   TerminalKeyboard* terminalKeyboard_ = nullptr;

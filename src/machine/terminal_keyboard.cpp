@@ -14,6 +14,17 @@ TerminalKeyboard::TerminalKeyboard(int fd, int escapePauseMs)
   termios mode{};
   if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &mode) == 0) {
     saved_ = mode;
+    // Between waits for keys the terminal keeps its own mode but does not
+    // echo: keys typed while the program works would otherwise be drawn
+    // into the program's screen. They stay queued, for the next read or for
+    // a discard.
+    quietMode_ = mode;
+    quietMode_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    rawMode_ = ByteInput(mode);
+    rawMode_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    rawMode_.c_iflag &= ~static_cast<tcflag_t>(BRKINT);
+    rawMode_.c_cc[VMIN] = 1;
+    rawMode_.c_cc[VTIME] = 0;
     EnterQuiet();
   }
 }
@@ -29,34 +40,45 @@ termios ByteInput(const termios& found) {
   return mode;
 }
 
-void TerminalKeyboard::EnterRaw() {
-  if (raw_ || !saved_) return;
-  termios raw = ByteInput(*saved_);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
+void TerminalKeyboard::Apply(Mode mode, const termios& settings) {
+  const Mode before = mode_.exchange(mode);
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) mode_.store(before);
 }
 
-// Between waits for keys the terminal keeps its own mode but does not echo:
-// keys typed while the program works would otherwise be drawn into the
-// program's screen. They stay queued, for the next read or for a discard.
+void TerminalKeyboard::EnterRaw() {
+  if (mode_.load() == Mode::kRaw || !saved_) return;
+  Apply(Mode::kRaw, rawMode_);
+}
+
 void TerminalKeyboard::EnterQuiet() {
   if (!saved_) return;
-  termios quiet = *saved_;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  ::tcsetattr(fd_, TCSANOW, &quiet);
-  raw_ = false;
+  Apply(Mode::kQuiet, quietMode_);
 }
 
 void TerminalKeyboard::Restore() {
-  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
-  raw_ = false;
+  if (saved_) Apply(Mode::kFound, *saved_);
 }
 
 void TerminalKeyboard::StopAwaiting() {
-  if (raw_) EnterQuiet();
+  if (mode_.load() == Mode::kRaw) EnterQuiet();
+}
+
+void TerminalKeyboard::PutBackNow() const noexcept {
+  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
+}
+
+void TerminalKeyboard::ResumeNow() const noexcept {
+  if (!saved_) return;
+  switch (mode_.load()) {
+    case Mode::kRaw:
+      ::tcsetattr(fd_, TCSANOW, &rawMode_);
+      break;
+    case Mode::kQuiet:
+      ::tcsetattr(fd_, TCSANOW, &quietMode_);
+      break;
+    case Mode::kFound:
+      break;
+  }
 }
 
 TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
@@ -66,9 +88,11 @@ TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
   }
   pollfd p{fd_, POLLIN, 0};
   int ready = 0;
-  do {
+  for (;;) {
     ready = ::poll(&p, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
+    if (ready >= 0 || errno != EINTR) break;
+    if (interrupted_) interrupted_();
+  }
   if (ready == 0) return ReadResult::kNothing;
   std::array<std::uint8_t, 64> bytes{};
   ssize_t n = -1;

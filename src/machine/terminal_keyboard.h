@@ -9,8 +9,10 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -47,6 +49,14 @@ class TerminalKeyboard final : public Keyboard {
   // The mode as found (for a signal handler); none when fd is no terminal.
   const std::optional<termios>& savedMode() const { return saved_; }
 
+  // For the signal handlers: the mode as found, and again the mode the
+  // keyboard had set (raw while keys are awaited).
+  void PutBackNow() const noexcept;
+  void ResumeNow() const noexcept;
+  // Runs when a signal has interrupted a wait for keys; it may leave by
+  // throwing, which abandons the wait.
+  void OnInterrupted(std::function<void()> hook) { interrupted_ = std::move(hook); }
+
  private:
   void EnterRaw();
   void EnterQuiet();
@@ -60,10 +70,18 @@ class TerminalKeyboard final : public Keyboard {
   // for one.
   void Fill(bool wait);
 
+  // The mode the keyboard set last: it is recorded before it is set, so a
+  // handler that comes in between sets the same one.
+  enum class Mode { kFound, kQuiet, kRaw };
+  void Apply(Mode mode, const termios& settings);
+
   int fd_;
   int escapePauseMs_;
   std::optional<termios> saved_;
-  bool raw_ = false;
+  termios quietMode_{};
+  termios rawMode_{};
+  std::atomic<Mode> mode_{Mode::kFound};
+  std::function<void()> interrupted_;
   bool gone_ = false;
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;

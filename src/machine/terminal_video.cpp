@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "machine/cp437.h"
+#include "machine/host_signals.h"
 #include "machine/terminal_keyboard.h"
 
 namespace morvalen::machine {
@@ -378,7 +379,13 @@ void TerminalVideo::WriteOut() {
   std::size_t done = 0;
   while (done < out_.size()) {
     const ssize_t n = ::write(outputFd_, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      // A signal waits for this write: what is left stays for it.
+      if (!SignalWaiting()) continue;
+      bytesWritten_ += done;
+      out_.erase(0, done);
+      return;
+    }
     if (n <= 0) break;  // the terminal is gone: nothing more can be shown
     done += static_cast<std::size_t>(n);
   }
@@ -394,19 +401,23 @@ void TerminalVideo::Flush() {
   if (!out_.empty()) WriteOut();
 }
 
-std::string TerminalVideo::RestoreSequence() const {
-  std::string s;
-  if (regionSet_) s += "\x1b[r";
-  if (terminalAttribute_ != kDefaultAttribute) s += "\x1b[0m";
-  if (shapeSet_) s += "\x1b[0 q";
-  if (cursorHidden_) s += "\x1b[?25h";
+FixedText<64> TerminalVideo::RestoreText() const noexcept {
+  FixedText<64> s;
+  if (regionSet_) s.Append("\x1b[r");
+  if (terminalAttribute_ != kDefaultAttribute) s.Append("\x1b[0m");
+  if (shapeSet_) s.Append("\x1b[0 q");
+  if (cursorHidden_) s.Append("\x1b[?25h");
   const ScreenPosition at = model_.HardwareCursor();
-  s += "\x1b[";
-  AppendNumber(s, at.row + 1u);
-  s += ';';
-  AppendNumber(s, at.column + 1u);
-  s += 'H';
+  s.Append("\x1b[");
+  s.AppendNumber(at.row + 1u);
+  s.Append(";");
+  s.AppendNumber(at.column + 1u);
+  s.Append("H");
   return s;
+}
+
+std::string TerminalVideo::RestoreSequence() const {
+  return std::string(RestoreText().view());
 }
 
 void TerminalVideo::Restore() {

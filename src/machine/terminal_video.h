@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/fixed_text.h"
 #include "machine/memory_video.h"
 #include "machine/video.h"
 
@@ -54,6 +55,19 @@ class TerminalVideo final : public Video {
   // The bytes typed on `inputFd` before the position report came, handed
   // over once (to the keyboard, whose keys they are).
   std::string TakeTypedAhead() { return std::exchange(typedAhead_, {}); }
+
+  // Draws the changed cells into the pending output now, so that a signal
+  // handler finds all of it there.
+  void Render() { Sync(); }
+  // For the signal handlers: plain writes of what is already held. The
+  // pending output, then (unless the terminal is put back already) the
+  // restore sequence.
+  void WriteOutNow() noexcept;
+  void WriteRestoreNow() noexcept;
+  // After a stop has put the terminal back: its modes are as found, and
+  // what it shows is not known, so each mode is set again and every cell
+  // drawn so far is drawn again.
+  void ForgetTerminalState() noexcept;
   // Bytes written to the terminal so far.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
 
@@ -69,6 +83,7 @@ class TerminalVideo final : public Video {
   void ApplyCursor();
   void TeletypeLineFeed();
   void WriteOut();
+  FixedText<64> RestoreText() const noexcept;
 
   int outputFd_;
   MemoryVideo model_;

@@ -95,6 +95,8 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
         0x00,
         InterruptVector{0x2000, 0, [](const CriticalError&) -> CriticalAction { std::_Exit(42); }});
     std::raise(SIGFPE);
+    // Like an interrupt, the signal is taken at the machine's next service.
+    machine.dos().DirectOutput('x');
     return 1;
   });
   EXPECT_EQ(status, 42);
@@ -102,6 +104,7 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
   const int plain = RunInChild([] {
     ScriptedMachine machine({.routeDivideSignal = true});
     std::raise(SIGFPE);
+    machine.dos().DirectOutput('x');
     return 1;
   });
   EXPECT_EQ(plain, 256 + SIGFPE);
