@@ -73,8 +73,8 @@ void PrintRow(const FigureRow& row) {
                 VerdictText(row.verdict));
     return;
   }
-  std::printf("   %-44s %-52s %-13s %s\n", row.label.c_str(), row.value.c_str(),
-              row.target.c_str(), VerdictText(row.verdict));
+  std::printf("   %-44s %-52s %-13s %s\n", row.label.c_str(), row.value.c_str(), row.target.c_str(),
+              VerdictText(row.verdict));
 }
 
 // Prints the figure; whether it fails the run.

@@ -33,9 +33,9 @@ class BusyParent {
 
   std::mutex mutex_;
   std::condition_variable_any wake_;
-  std::string dir_;     // the directory being changed, empty when none
-  std::string entry_;   // the entry's path while it exists
-  std::string name_;    // the entry's name, unique to this process
+  std::string dir_;    // the directory being changed, empty when none
+  std::string entry_;  // the entry's path while it exists
+  std::string name_;   // the entry's name, unique to this process
   long changes_ = 0;
   std::jthread thread_;  // last: started once the members above exist
 };

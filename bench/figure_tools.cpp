@@ -13,8 +13,7 @@ Rounds::Rounds(double scale, int wanted, int least, double budgetSeconds)
       start_(std::chrono::steady_clock::now()) {}
 
 bool Rounds::Another() {
-  double spent =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   if (done_ >= wanted_ || (done_ >= least_ && spent > budget_)) return false;
   ++done_;
   return true;

@@ -57,11 +57,11 @@ class Bench {
   // Whether the program completes a short run; the reason when it does not.
   std::string CheckProgramRuns();
 
-  Figure WholeRuns();        // 1
-  Figure MillionEntries();   // 2
-  Figure StartUp();          // 3
-  Figure TerminalOutput();   // 4
-  Figure PeakMemory();       // 5
+  Figure WholeRuns();         // 1
+  Figure MillionEntries();    // 2
+  Figure StartUp();           // 3
+  Figure TerminalOutput();    // 4
+  Figure PeakMemory();        // 5
   Figure HostCallsPerFile();  // the profile, on request
 
  private:
@@ -76,8 +76,8 @@ class Bench {
   // nullptr (and a row saying why) when the shape is refused.
   const TempDir* Prepare(Shape shape, Condition condition, FigureRow& row);
   // Rows of the whole run against both baselines, in `temp`.
-  void AddWholeRunRows(const std::string& label, const std::string& temp, double target,
-                       int wanted, int least, double budgetSeconds, Figure& figure);
+  void AddWholeRunRows(const std::string& label, const std::string& temp, double target, int wanted,
+                       int least, double budgetSeconds, Figure& figure);
   // The calls of one traced run: per system call name, the number of calls.
   std::map<std::string, double> TracedCalls(const std::string& program, const std::string& dir,
                                             int count);

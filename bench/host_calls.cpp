@@ -81,11 +81,11 @@ Figure Bench::HostCallsPerFile() {
   try {
     const std::string dir = shapes_.Get(Shape::kUpperCase).temp;
     busy_.Change("");
-    figure.rows.push_back(
-        {"start-up, a run answering 0",
-         Fixed(Total(TracedCalls(programs_.morvalen, dir, 0)), 0) + "; minimal baseline " +
-             Fixed(Total(TracedCalls(programs_.minimalBaseline, dir, 0)), 0),
-         "", Verdict::kReported});
+    figure.rows.push_back({"start-up, a run answering 0",
+                           Fixed(Total(TracedCalls(programs_.morvalen, dir, 0)), 0) +
+                               "; minimal baseline " +
+                               Fixed(Total(TracedCalls(programs_.minimalBaseline, dir, 0)), 0),
+                           "", Verdict::kReported});
     for (Condition condition : settings_.conditions) {
       for (Shape shape : settings_.shapes) {
         FigureRow row{std::string(ShapeLabel(shape)) + ", " + std::string(ConditionKey(condition)),

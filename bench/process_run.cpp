@@ -78,7 +78,7 @@ RunOutcome RunRedirected(const std::vector<std::string>& command,
   double start = Now();
   pid_t child = 0;
   int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(),
-                           const_cast<char* const*>(environment.Pointers()));
+                            const_cast<char* const*>(environment.Pointers()));
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));

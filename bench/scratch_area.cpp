@@ -32,8 +32,13 @@ ScratchArea::ScratchArea() {
   root_ = ScratchBase() + Numbered("/MVB%05ld", static_cast<long>(getpid() % 100000));
   RemoveTree(root_);  // left by an earlier driver of the same process id
   MakeDir(root_);
-  MakeDir(root_ + "/io");
-  FillWithUnrelatedEntries(root_);
+  try {
+    MakeDir(root_ + "/io");
+    FillWithUnrelatedEntries(root_);
+  } catch (...) {
+    RemoveTree(root_);  // no destructor runs for an area not made
+    throw;
+  }
 }
 
 ScratchArea::~ScratchArea() {
@@ -59,7 +64,8 @@ void FillWithUnrelatedEntries(const std::string& dir) {
 void FillWithFiles(const std::string& dir, long count) {
   for (long i = 0; i < count; ++i) {
     if (i % 4096 == 0) ThrowIfInterrupted();
-    CreateEmptyFile(dir + Numbered(i % 2 == 0 ? "/unrelated-host-file-%07ld.data" : "/U%07ld.DAT", i));
+    CreateEmptyFile(dir +
+                    Numbered(i % 2 == 0 ? "/unrelated-host-file-%07ld.data" : "/U%07ld.DAT", i));
   }
 }
 

@@ -108,8 +108,8 @@ Figure Bench::WholeRuns() {
         continue;
       }
       bool big = shape == Shape::kBig;
-      AddWholeRunRows(CaseLabel(shape, condition), dir->temp,
-                      big ? kBigDirTarget : kWholeRunTarget, 31, 5, big ? 30 : 20, figure);
+      AddWholeRunRows(CaseLabel(shape, condition), dir->temp, big ? kBigDirTarget : kWholeRunTarget,
+                      31, 5, big ? 30 : 20, figure);
       if (big) {
         figure.details.push_back("filling the big TEMP with " +
                                  std::to_string(settings_.bigDirFiles) + " files took " +
@@ -143,10 +143,10 @@ Figure Bench::MillionEntries() {
 }
 
 Figure Bench::PeakMemory() {
-  Figure figure{"5. peak resident memory of a " + std::to_string(settings_.fileCount) +
-                    "-file run, by TEMP",
-                {},
-                {}};
+  Figure figure{
+      "5. peak resident memory of a " + std::to_string(settings_.fileCount) + "-file run, by TEMP",
+      {},
+      {}};
   if (!broken_.empty()) return NotRunning(figure);
   const std::string target = "<= " + Fixed(kPeakMegabytes, 1) + " MB";
   for (Condition condition : settings_.conditions) {
@@ -176,8 +176,8 @@ Figure Bench::PeakMemory() {
   }
   busy_.Change("");
   try {
-    double baseline = PeakRun(programs_.fullBaseline, shapes_.Get(Shape::kUpperCase).temp,
-                              settings_.fileCount);
+    double baseline =
+        PeakRun(programs_.fullBaseline, shapes_.Get(Shape::kUpperCase).temp, settings_.fileCount);
     figure.details.push_back("the high-water mark of the process image at exit; full baseline: " +
                              Megabytes(baseline));
   } catch (const RunFailure& failure) {

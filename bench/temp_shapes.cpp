@@ -1,6 +1,6 @@
 #include "temp_shapes.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "directory_tools.h"
+#include "interruption.h"
 
 namespace morvalen::bench {
 
@@ -32,9 +33,8 @@ constexpr std::array<ShapeName, 7> kShapes = {{
     {Shape::kMillion, "million", "mktemp -d name, 1,000,000 files"},
 }};
 
-constexpr std::array<Shape, 7> kEveryShape = {Shape::kTmpItself, Shape::kUpperCase,
-                                              Shape::kMktemp,    Shape::kLongName,
-                                              Shape::kDeep,      Shape::kBig,
+constexpr std::array<Shape, 7> kEveryShape = {Shape::kTmpItself, Shape::kUpperCase, Shape::kMktemp,
+                                              Shape::kLongName,  Shape::kDeep,      Shape::kBig,
                                               Shape::kMillion};
 
 constexpr std::array<std::string_view, 6> kDeepLevels = {
@@ -167,19 +167,24 @@ TempDir TempShapes::MakeMktemp(long files, Shape shape) {
   return {temp, root_, ""};
 }
 
-// A directory named as mktemp -d names it. Two such siblings whose DOS forms
-// are alike (the same three characters after the dot, in any case) would
-// make the figures about that clash rather than about speed; a name like an
-// earlier one is made again.
+// A directory named as mktemp -d names it: "tmp." and ten random letters
+// and digits, made with mode 0700 and never over an existing entry. (The C
+// library's mkdtemp fills only the last six characters.) Two such siblings
+// whose DOS forms are alike (the same three characters after the dot, in
+// any case) would make the figures about that clash rather than about
+// speed; a name like an earlier one is made again.
 std::string TempShapes::MkdtempName() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   for (;;) {
-    std::string pattern = root_ + "/tmp.XXXXXXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp in " + root_ + ": " + std::strerror(errno));
-    }
-    std::string name = pattern.substr(root_.size() + 1);
-    if (extensions_.insert(DosExtension(name)).second) return pattern;
-    rmdir(pattern.c_str());
+    ThrowIfInterrupted();
+    std::string name = "tmp.";
+    for (int i = 0; i < 10; ++i) name += kLetters[pick(random_)];
+    std::string path = root_ + "/" + name;
+    if (!extensions_.insert(DosExtension(name)).second) continue;
+    if (mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) throw std::runtime_error("mkdir " + path + ": " + std::strerror(errno));
   }
 }
 

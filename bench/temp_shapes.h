@@ -4,11 +4,11 @@
 //
 //   tmp      /tmp itself, the real one with whatever it holds
 //   upper    an upper-case 8.3 name, PERF
-//   mktemp   a name made by mkdtemp, tmp.Ab3XyZ9qLm
+//   mktemp   a name as mktemp -d makes it, tmp.Ab3XyZ9qLm
 //   long     a long lower-case name
 //   deep     six levels of long lower-case names
-//   big      a mkdtemp name holding 100,000 unrelated files
-//   million  a mkdtemp name holding 1,000,000 unrelated files, removed
+//   big      such a name holding 100,000 unrelated files
+//   million  such a name holding 1,000,000 unrelated files, removed
 //            again once its figure is taken
 //
 // Each TEMP's parent holds kParentEntries unrelated entries. Its "busy
@@ -18,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -73,7 +74,8 @@ class TempShapes {
   long millionEntries_;
   std::map<Shape, TempDir> made_;
   std::map<Shape, double> fillSeconds_;
-  std::set<std::string> extensions_;  // of the mkdtemp names made, upper-cased
+  std::set<std::string> extensions_;  // of the tmp.* names made, upper-cased
+  std::mt19937_64 random_{std::random_device{}()};
   bool usedTmp_ = false;
 };
 
