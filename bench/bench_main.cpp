@@ -73,6 +73,10 @@ void PrintRow(const FigureRow& row) {
                 VerdictText(row.verdict));
     return;
   }
+  if (row.target.empty()) {
+    std::printf("   %-44s %s\n", row.label.c_str(), row.value.c_str());
+    return;
+  }
   std::printf("   %-44s %-52s %-13s %s\n", row.label.c_str(), row.value.c_str(), row.target.c_str(),
               VerdictText(row.verdict));
 }
