@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "machine/dos_names.h"
@@ -113,7 +114,11 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-  if (!dir) return nullptr;
+  if (!dir) {
+    // Only a shortage is worth telling; a directory gone is "not found".
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    return nullptr;
+  }
   ++scans_;
   Listing listing;
   listing.stamp = *stamp;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace morvalen::machine {
@@ -77,6 +78,10 @@ class DirectoryIndex {
   void NoteCreated(const std::string& directory, const std::string& name);
   void NoteRemoved(const std::string& directory, const std::string& name);
 
+  // The host's reason when the last listing asked for could not be read
+  // (too many open files, no memory); 0 once taken or when it was read.
+  int TakeListError() { return std::exchange(listErrno_, 0); }
+
   // Listings read from the host so far (each read is a scan of one
   // directory).
   std::uint64_t scans() const { return scans_; }
@@ -120,6 +125,7 @@ class DirectoryIndex {
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
   std::optional<std::pair<std::string, struct stat>> stepEntry_;
   std::uint64_t scans_ = 0;
+  int listErrno_ = 0;
 };
 
 }  // namespace morvalen::machine

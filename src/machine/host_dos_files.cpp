@@ -21,6 +21,26 @@ bool IsReadOnly(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The last component of a file's path is used only when it is a regular
+// file or a character device: a link, a FIFO, a socket or a block device
+// named like a file is refused and left as it is.
+bool IsUsableFileType(mode_t mode) {
+  return S_ISREG(mode) || S_ISCHR(mode);
+}
+
+// What an entry found in place of a file refuses with: a directory, a
+// read-only file when writing, and every entry that is not a usable file.
+bool RefusesAccess(const struct stat& info, bool writing) {
+  return S_ISDIR(info.st_mode) || !IsUsableFileType(info.st_mode) || (writing && IsReadOnly(info));
+}
+
+// A character device opened without blocking reads and writes as usual
+// from here on.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 std::string ResultText(const DosStatus& result) {
   return result ? "ok" : "CF error " + std::to_string(static_cast<unsigned>(result.error));
 }
@@ -191,15 +211,13 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
     const std::string hostPath = resolved.HostPath();
     struct stat info {};
     bool exists = false;
-    if (resolved.exactEntry && !S_ISLNK(resolved.exactEntry->st_mode)) {
+    if (resolved.exactEntry) {
       info = *resolved.exactEntry;  // the look-up's own lstat of this entry
       exists = true;
     } else {
-      exists = resolved.existing && ::stat(hostPath.c_str(), &info) == 0;
+      exists = resolved.existing && ::lstat(hostPath.c_str(), &info) == 0;
     }
-    if (exists && (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
-      return Fail<Handle>(DosError::kAccessDenied);
-    }
+    if (exists && RefusesAccess(info, true)) return Fail<Handle>(DosError::kAccessDenied);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
@@ -211,12 +229,37 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
       }
     }
     const mode_t mode = (attribute & 0x01) != 0 ? 0444 : 0666;
-    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A name believed free is taken only if it still is; an entry that has
+    // come meanwhile is judged as an existing one on the next attempt.
+    const int fresh = exists ? 0 : O_EXCL;
+    const int fd = ::open(
+        hostPath.c_str(),
+        O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | fresh, mode);
     if (fd < 0) {
+      const int createErrno = errno;
+      if (createErrno == EEXIST || createErrno == ELOOP) {
+        struct stat found {};
+        if (::lstat(hostPath.c_str(), &found) == 0 && RefusesAccess(found, true)) {
+          return Fail<Handle>(DosError::kAccessDenied);
+        }
+        if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
+          index_.ForgetStepStamps();
+          continue;
+        }
+      }
       const Failure failure =
-          HostFailed(errno, HostActivity::kCreating, true, resolved.drive, attempt);
+          HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
+    }
+    if (exists) {
+      // The entry replaced may have changed type since it was looked at.
+      struct stat opened {};
+      if (::fstat(fd, &opened) != 0 || !IsUsableFileType(opened.st_mode)) {
+        ::close(fd);
+        return Fail<Handle>(DosError::kAccessDenied);
+      }
+      if (S_ISCHR(opened.st_mode)) ClearNonBlocking(fd);
     }
     if (!resolved.existing) {
       // A new regular file: what Identify would find is known, but for its
@@ -249,7 +292,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
   const int flags = (access == 0   ? O_RDONLY
                      : access == 1 ? O_WRONLY
                                    : O_RDWR) |
-                    O_CLOEXEC | O_NOCTTY;
+                    O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   for (int attempt = 0;; ++attempt) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
@@ -280,8 +323,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
       // they would if the entry had been looked at before the open.
       const int openErrno = errno;
       struct stat info {};
-      if (::stat(resolved.HostPath().c_str(), &info) == 0 &&
-          (S_ISDIR(info.st_mode) || (access != 0 && IsReadOnly(info)))) {
+      if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
         return Fail<Handle>(DosError::kAccessDenied);
       }
       const Failure failure =
@@ -298,7 +340,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
     struct stat info {};
     info.st_mode = mode;
     DosResult<Handle> refused = DosResult<Handle>::Ok(0);
-    if (S_ISDIR(mode) || (access != 0 && IsReadOnly(info))) {
+    if (RefusesAccess(info, access != 0)) {
       refused = Fail<Handle>(DosError::kAccessDenied);
     } else if (SharingConflict(wanted)) {
       refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
@@ -307,6 +349,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
       ::close(fd);
       return refused;
     }
+    if (S_ISCHR(mode)) ClearNonBlocking(fd);
     return DosResult<Handle>::Ok(Register(fd, wanted, true));
   }
 }

@@ -116,14 +116,11 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
   bool exactFound = false;
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
     const std::string exact = resolved.directory + "/" + resolved.name;
-    // lstat first: for a regular file it tells what stat would, and a
-    // delete later in the same operation may go by it; a link is followed.
+    // lstat: a link is never followed (it is not a regular file, so no
+    // search reports it), and a delete later in the same operation may go
+    // by what it tells of a regular file.
     exactFound = ::lstat(exact.c_str(), &exactInfo) == 0;
-    if (exactFound && S_ISLNK(exactInfo.st_mode)) {
-      exactFound = ::stat(exact.c_str(), &exactInfo) == 0;
-    } else if (exactFound) {
-      index_.KeepStepEntry(exact, exactInfo);
-    }
+    if (exactFound) index_.KeepStepEntry(exact, exactInfo);
   }
   if (!exactFound) resolver_.Confirm(resolved, pattern);
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
@@ -148,7 +145,7 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
     if (exactFound && name == resolved.name) {
       info = exactInfo;
     } else if (const std::string hostPath = resolved.directory + "/" + name;
-               ::stat(hostPath.c_str(), &info) != 0) {
+               ::lstat(hostPath.c_str(), &info) != 0) {
       continue;
     }
     FoundEntry entry;

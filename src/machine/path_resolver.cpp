@@ -75,6 +75,7 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   }
   std::vector<std::string> candidates = index_.CaseVariants(parent, name, true);
   if (candidates.empty()) candidates = index_.DosFormMatches(parent, name);
+  if (const int listErrno = index_.TakeListError(); listErrno != 0) hostErrno = listErrno;
   if (candidates.size() != 1) return std::nullopt;
   // The choice holds as long as the parent keeps the stamp its listing had.
   const std::optional<DirectoryStamp> stamp = index_.ListingStamp(parent);
@@ -179,6 +180,9 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   const Parsed& parsed = given.walkKnown ? given : full;
   const std::string& mount = *drives_.Mount(parsed.drive);
   if (parsed.walk.empty()) {
+    // A drive mounted on a missing directory, or on a file, has no root.
+    result.stamp = index_.StepStamp(mount);
+    if (!result.stamp) result.error = DosError::kPathNotFound;
     result.directory = mount;
     return;
   }
@@ -214,6 +218,7 @@ void PathResolver::LookUpVariants(ResolvedPath& result) const {
   const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
   std::vector<std::string> variants =
       index_.CaseVariants(result.directory, result.name, false, known);
+  result.hostErrno = index_.TakeListError();
   if (variants.size() == 1) result.existing = variants.front();
   result.ambiguous = variants.size() > 1;
 }
@@ -273,6 +278,7 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPat
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
       index_.CaseVariants(resolved.directory, resolved.name, false, known);
+  resolved.hostErrno = index_.TakeListError();
   if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
     resolved.existing = resolved.name;
   } else if (variants.size() == 1) {

@@ -135,9 +135,8 @@ TEST(DeviceInfo, TellsConsoleDevicesAndDiskFilesApart) {
   EXPECT_EQ(redirected.dos().SetDeviceInfo(file.value, 0x20).error, DosError::kInvalidFunction);
 
   // /dev/null reached through a drive: a character device, not the console.
-  ScriptedMachine devices({.extraDrives = {'D'}});
-  std::filesystem::create_symlink("/dev/null", devices.DriveDirectory('D') / "NUL");
-  const auto null = devices.dos().Open("D:\\NUL", 0x02);
+  ScriptedMachine devices({.hostDrives = {{'D', "/dev"}}});
+  const auto null = devices.dos().Open("D:\\NULL", 0x02);
   ASSERT_TRUE(null);
   const std::uint16_t info = devices.dos().GetDeviceInfo(null.value).value;
   EXPECT_EQ(info & 0x80, 0x80);

@@ -70,6 +70,8 @@ struct ScriptedMachineOptions {
   std::uint16_t largestBlock = 0x9800;
   // More drives, each mounted on a directory of its own ("drive-d" for D).
   std::vector<char> extraDrives{};
+  // Drives mounted on given host directories ({'D', "/dev"}).
+  std::vector<std::pair<char, std::string>> hostDrives{};
   // Route SIGFPE to vector 00h (only one machine at a time can).
   bool routeDivideSignal = false;
 };
@@ -200,6 +202,9 @@ class ScriptedMachine final : public machine::Machine {
       const auto index = static_cast<std::size_t>((letter & ~0x20) - 'A');
       if (index < config.drives.size())
         config.drives[index] = std::filesystem::canonical(DriveDirectory(letter)).string();
+    }
+    for (const auto& [letter, directory] : options_.hostDrives) {
+      config.drives[static_cast<std::size_t>((letter & ~0x20) - 'A')] = directory;
     }
     config.workingDirectory = (disk_ / options_.currentDirectory).lexically_normal().string();
     config.version = options_.version;
