@@ -41,14 +41,6 @@ void ClearNonBlocking(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-std::string ResultText(const DosStatus& result) {
-  return result ? "ok" : "CF error " + std::to_string(static_cast<unsigned>(result.error));
-}
-template <typename T>
-std::string ResultText(const DosResult<T>& result, const std::string& success) {
-  return result ? success : "CF error " + std::to_string(static_cast<unsigned>(result.error));
-}
-
 }  // namespace
 
 std::uint32_t HostDos::Identify(OpenFile& file) {
@@ -183,15 +175,6 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
 }
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
-  const DosResult<Handle> result = DoCreate(path, attribute);
-  if (trace_.enabled()) {
-    trace_.Line("3Ch create " + TraceQuote(path) + " attribute=" + TraceHex(attribute, 2) + " -> " +
-                ResultText(result, "handle " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribute) {
   for (int attempt = 0;; ++attempt) {
     // The directory's index tells whether the name exists (in any case):
     // the stat that keeps the index valid is the only look-up before the
@@ -277,15 +260,6 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
 }
 
 DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
-  const DosResult<Handle> result = DoOpen(path, openMode);
-  if (trace_.enabled()) {
-    trace_.Line("3Dh open " + TraceQuote(path) + " mode=" + TraceHex(openMode, 2) + " -> " +
-                ResultText(result, "handle " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
@@ -355,14 +329,6 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
 }
 
 DosStatus HostDos::Close(Handle handle) {
-  const DosStatus result = DoClose(handle);
-  if (trace_.enabled()) {
-    trace_.Line("3Eh close handle=" + std::to_string(handle) + " -> " + ResultText(result));
-  }
-  return result;
-}
-
-DosStatus HostDos::DoClose(Handle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
   const OpenFile closing = *file;
@@ -383,16 +349,6 @@ DosStatus HostDos::DoClose(Handle handle) {
 }
 
 DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> buffer) {
-  const DosResult<std::uint16_t> result = DoRead(handle, buffer);
-  if (trace_.enabled()) {
-    trace_.Line("3Fh read handle=" + std::to_string(handle) +
-                " count=" + std::to_string(buffer.size()) + " -> " +
-                ResultText(result, std::to_string(result.value) + " bytes"));
-  }
-  return result;
-}
-
-DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> buffer) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 1) return Fail<std::uint16_t>(DosError::kAccessDenied);
@@ -414,20 +370,6 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
 }
 
 DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
-  const DosResult<std::uint16_t> result = DoWrite(handle, bytes);
-  if (trace_.enabled()) {
-    std::string line =
-        "40h write handle=" + std::to_string(handle) + " count=" + std::to_string(bytes.size());
-    if (handle == 1 || handle == 2) {
-      line += " " + TraceBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                bytes.size()));
-    }
-    trace_.Line(line + " -> " + ResultText(result, std::to_string(result.value) + " bytes"));
-  }
-  return result;
-}
-
-DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::uint8_t> bytes) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
@@ -474,12 +416,6 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
 }
 
 DosStatus HostDos::Delete(std::string_view path) {
-  const DosStatus result = DoDelete(path);
-  if (trace_.enabled()) trace_.Line("41h delete " + TraceQuote(path) + " -> " + ResultText(result));
-  return result;
-}
-
-DosStatus HostDos::DoDelete(std::string_view path) {
   for (int attempt = 0;; ++attempt) {
     const ResolvedPath resolved = resolver_.Resolve(path);
     if (!resolved.DirectoryFound()) {
@@ -509,19 +445,6 @@ DosStatus HostDos::DoDelete(std::string_view path) {
 }
 
 DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
-  const DosResult<std::uint32_t> result = DoSeek(handle, method, offset);
-  if (trace_.enabled()) {
-    const std::string shown = method == SeekMethod::kFromStart
-                                  ? std::to_string(static_cast<std::uint32_t>(offset))
-                                  : std::to_string(offset);
-    trace_.Line("42h seek handle=" + std::to_string(handle) +
-                " method=" + std::to_string(static_cast<unsigned>(method)) + " offset=" + shown +
-                " -> " + ResultText(result, "position " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<std::uint32_t> HostDos::DoSeek(Handle handle, SeekMethod method, std::int32_t offset) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
   int whence = SEEK_SET;
@@ -579,10 +502,6 @@ DosResult<std::uint16_t> HostDos::GetDeviceInfo(Handle handle) {
     result = DosResult<std::uint16_t>::Ok(
         static_cast<std::uint16_t>((file->drive & 0x3F) | (file->written ? 0 : 0x40)));
   }
-  if (trace_.enabled()) {
-    trace_.Line("4400h get device info handle=" + std::to_string(handle) + " -> " +
-                ResultText(result, TraceHex(result.value, 4)));
-  }
   return result;
 }
 
@@ -600,10 +519,6 @@ DosStatus HostDos::SetDeviceInfo(Handle handle, std::uint16_t info) {
     consoleRaw_ = (info & kDeviceRaw) != 0;
   } else {
     file->raw = (info & kDeviceRaw) != 0;
-  }
-  if (trace_.enabled()) {
-    trace_.Line("4401h set device info handle=" + std::to_string(handle) +
-                " info=" + TraceHex(info, 4) + " -> " + ResultText(result));
   }
   return result;
 }

@@ -65,11 +65,6 @@ DosResult<std::string> HostDos::CurrentDirectory(std::uint8_t drive) {
   } else {
     result = DosResult<std::string>::Ok(*directory);
   }
-  if (trace_.enabled()) {
-    trace_.Line("47h current directory drive=" + std::to_string(drive) + " -> " +
-                (result ? TraceQuote(result.value)
-                        : "CF error " + std::to_string(static_cast<unsigned>(result.error))));
-  }
   return result;
 }
 
@@ -94,20 +89,6 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 }
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  const DosStatus result = DoFindFirst(pattern, attributes);
-  if (trace_.enabled()) {
-    std::string shown = "CF error " + std::to_string(static_cast<unsigned>(result.error));
-    if (result) {
-      const auto area = TransferArea();
-      shown = TraceQuote(reinterpret_cast<const char*>(area.data() + kFindNameOffset));
-    }
-    trace_.Line("4Eh find first " + TraceQuote(pattern) + " attributes=" + TraceHex(attributes, 2) +
-                " -> " + shown);
-  }
-  return result;
-}
-
-DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attributes) {
   ResolvedPath resolved = resolver_.Resolve(pattern, false, false);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
@@ -190,19 +171,6 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
 }
 
 DosStatus HostDos::FindNext() {
-  const DosStatus result = DoFindNext();
-  if (trace_.enabled()) {
-    std::string shown = "CF error " + std::to_string(static_cast<unsigned>(result.error));
-    if (result) {
-      const auto area = TransferArea();
-      shown = TraceQuote(reinterpret_cast<const char*>(area.data() + kFindNameOffset));
-    }
-    trace_.Line("4Fh find next -> " + shown);
-  }
-  return result;
-}
-
-DosStatus HostDos::DoFindNext() {
   const std::uint32_t id = Get32(TransferArea(), kStateSearchId);
   const auto found = searches_.find(id);
   if (found == searches_.end()) return Fail<Nothing>(DosError::kNoMoreFiles);

@@ -215,6 +215,9 @@ struct LimitCase {
 class HandleShortage : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(HandleShortage, IsAnAccessErrorAtTheOpen) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized program loads shared libraries, which needs more handles";
+#endif
   TemporaryDirectory scratch;
   const fs::path temp = scratch.path() / GetParam().tempBelow;
   fs::create_directories(temp);

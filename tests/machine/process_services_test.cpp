@@ -9,6 +9,7 @@
 
 #include "machine/host_dos_config.h"
 #include "machine/host_process.h"
+#include "machine/tracing_dos.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
@@ -242,8 +243,9 @@ TEST(Trace, GoesToTheFileThatTheEnvironmentNames) {
   config.output = StandardHandle{-1, false};
   {
     HostDos host(config);
-    host.CurrentDrive();
-    host.Version();
+    TracingDos traced(host, host.trace());
+    traced.CurrentDrive();
+    traced.Version();
   }
   EXPECT_EQ(machine.ReadFile("trace.log"), "19h current drive -> 2 (C:)\n30h version -> 5.00\n");
 }

@@ -32,6 +32,7 @@
 #include "machine/memory_arena.h"
 #include "machine/memory_video.h"
 #include "machine/scripted_keyboard.h"
+#include "machine/tracing_dos.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
 #include "support/host_files.h"
@@ -88,7 +89,8 @@ class ScriptedMachine final : public machine::Machine {
         screen_(options_.columns, options_.rows, options_.start),
         teletype_(screen_),
         host_(Configure()),
-        faulty_(host_, &host_.vectors(), &host_.trace()) {}
+        tracing_(host_, host_.trace()),
+        faulty_(tracing_, &host_.vectors(), &host_.trace()) {}
 
   machine::Dos& dos() override { return faulty_; }
   // The decorators come into being when first asked for: a test that never
@@ -230,6 +232,7 @@ class ScriptedMachine final : public machine::Machine {
   machine::ScriptedKeyboard keys_;
   machine::BiosData bios_;
   machine::HostDos host_;
+  machine::TracingDos tracing_;
   machine::FaultyDos faulty_;
   std::optional<machine::FlushingKeyboard> flushingKeys_;
   std::optional<machine::TracingKeyboard> tracingKeys_;
