@@ -31,6 +31,7 @@ VectorTable InitialVectors() {
 HostDos::HostDos(HostDosConfig config)
     : config_(std::move(config)),
       drives_(config_.drives, config_.workingDirectory),
+      index_(config_.changeNotice),
       resolver_(drives_, config_.currentDrive, index_),
       trace_(MakeTrace(config_)),
       stdout_(config_.output.fd),

@@ -175,6 +175,7 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
 }
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
+  index_.Refresh();
   for (int attempt = 0;; ++attempt) {
     // The directory's index tells whether the name exists (in any case):
     // the stat that keeps the index valid is the only look-up before the
@@ -263,6 +264,7 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
+  index_.Refresh();
   const int flags = (access == 0   ? O_RDONLY
                      : access == 1 ? O_WRONLY
                                    : O_RDWR) |
@@ -416,6 +418,7 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
 }
 
 DosStatus HostDos::Delete(std::string_view path) {
+  index_.Refresh();
   for (int attempt = 0;; ++attempt) {
     const ResolvedPath resolved = resolver_.Resolve(path);
     if (!resolved.DirectoryFound()) {

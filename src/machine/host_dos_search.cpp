@@ -89,6 +89,7 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 }
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
+  index_.Refresh();
   ResolvedPath resolved = resolver_.Resolve(pattern, false, false);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the

@@ -12,17 +12,6 @@ namespace {
 
 // Remembered directory parts beyond this many are forgotten all at once.
 constexpr std::size_t kRememberedLimit = 256;
-// A directory whose modification time is at least this much in the past has
-// a stamp that tells every later change (file system clocks tick in steps of
-// up to a second or two).
-constexpr std::int64_t kSettledSeconds = 3;
-
-bool Settled(const DirectoryStamp& stamp) {
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  return now - stamp.seconds >= kSettledSeconds;
-}
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -51,7 +40,7 @@ DirectoryStamp StampFrom(const struct stat& info) {
   return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino),
                         static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec), 0};
 }
 
 }  // namespace
@@ -81,7 +70,6 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   const std::optional<DirectoryStamp> stamp = index_.ListingStamp(parent);
   if (!stamp) return std::nullopt;
   remembered.inexact.emplace_back(parent, *stamp);
-  if (!Settled(*stamp)) remembered.settled = false;
   return Join(parent, candidates.front());
 }
 
@@ -211,7 +199,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   }
   result.directory = directory;
   remembered.host = directory;
-  if (remembered.settled) remembered_[parsed.key] = std::move(remembered);
+  remembered_[parsed.key] = std::move(remembered);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) const {

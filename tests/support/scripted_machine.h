@@ -73,6 +73,8 @@ struct ScriptedMachineOptions {
   std::vector<char> extraDrives{};
   // Drives mounted on given host directories ({'D', "/dev"}).
   std::vector<std::pair<char, std::string>> hostDrives{};
+  // How the machine learns of changes to host directories.
+  machine::ChangeNotice changeNotice = machine::ChangeNotice::kWatch;
   // Route SIGFPE to vector 00h (only one machine at a time can).
   bool routeDivideSignal = false;
 };
@@ -219,6 +221,7 @@ class ScriptedMachine final : public machine::Machine {
     config.traceInMemory = true;
     config.exit = [](std::uint8_t code) { throw ProcessExit{code}; };
     config.routeDivideSignal = options_.routeDivideSignal;
+    config.changeNotice = options_.changeNotice;
     return config;
   }
 
