@@ -18,14 +18,14 @@ namespace {
 // file name: the case variants of the name are probed instead.
 constexpr std::size_t kListingLimit = 8192;
 
+}  // namespace
+
 DirectoryStamp StampFrom(const struct stat& info) {
   return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino),
                         static_cast<std::int64_t>(info.st_mtim.tv_sec),
                         static_cast<std::int64_t>(info.st_mtim.tv_nsec), 0};
 }
-
-}  // namespace
 
 DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
 

@@ -37,6 +37,9 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp&) const = default;
 };
 
+// The stamp of a directory from what stat told of it.
+DirectoryStamp StampFrom(const struct stat& info);
+
 // How the index learns that a directory changed.
 enum class ChangeNotice : std::uint8_t {
   kWatch,   // inotify where it can be had, stamps elsewhere

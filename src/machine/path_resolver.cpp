@@ -36,13 +36,6 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
-DirectoryStamp StampFrom(const struct stat& info) {
-  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(info.st_mtim.tv_nsec), 0};
-}
-
 }  // namespace
 
 std::string ResolvedPath::HostPath() const {
