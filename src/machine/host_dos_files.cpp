@@ -181,7 +181,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
     // The directory's index tells whether the name exists (in any case):
     // the stat that keeps the index valid is the only look-up before the
     // create on the common road.
-    ResolvedPath resolved = resolver_.Resolve(path, false, false);
+    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kRememberedDirectory);
     if (resolved.name.empty()) {
       resolver_.Confirm(resolved, path);
     } else {
@@ -275,7 +275,7 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
     // that need the file's mode and identity follow on the open descriptor.
-    ResolvedPath resolved = resolver_.Resolve(path, false, false);
+    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kRememberedDirectory);
     if (resolved.DirectoryFound() && resolved.name.empty()) resolver_.Confirm(resolved, path);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
@@ -429,7 +429,7 @@ DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
   index_.Refresh();
   for (int attempt = 0;; ++attempt) {
-    const ResolvedPath resolved = resolver_.Resolve(path);
+    const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kEntry);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
