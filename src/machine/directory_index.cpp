@@ -106,8 +106,7 @@ void DirectoryIndex::ForgetWatches() {
   }
   watched_.clear();
   watchedByNumber_.clear();
-  stepStamps_.clear();
-  stepEntry_.reset();
+  ForgetStepStamps();
 }
 
 void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view name,
@@ -161,6 +160,7 @@ std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& host
 
 void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
   stepEntry_.reset();
+  if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
   std::erase_if(stepStamps_, [&directory](const auto& kept) { return kept.first == directory; });
 }
 
@@ -253,7 +253,13 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
   }
   auto found = listings_.find(directory);
   if (found != listings_.end() && found->second.stamp == *stamp) return &found->second;
-  if (const auto large = large_.find(directory); large != large_.end() && large->second == *stamp) {
+  // A directory found too large to list stays so while it is the same
+  // directory: its names are probed, which gives the same answers whatever
+  // its size, and listing it again to learn that it is still large would
+  // cost the scan that probing saves.
+  if (const auto large = large_.find(directory); large != large_.end() &&
+                                                 large->second.device == stamp->device &&
+                                                 large->second.inode == stamp->inode) {
     return nullptr;
   }
   std::optional<Listing> listing = ReadListing(directory, *stamp);
@@ -326,6 +332,21 @@ std::vector<std::string> DirectoryIndex::ProbeVariants(const std::string& direct
   return names;
 }
 
+std::vector<std::string> DirectoryIndex::StepProbe(const std::string& directory,
+                                                   std::string_view name, bool directoriesOnly) {
+  // The open that misses and the create that follows in one step ask about
+  // the same name: the second is answered from the first's probes.
+  if (stepProbe_ && stepProbe_->directory == directory && stepProbe_->name == name &&
+      stepProbe_->directoriesOnly == directoriesOnly) {
+    return stepProbe_->found;
+  }
+  std::vector<std::string> found = ProbeVariants(directory, name, directoriesOnly);
+  if (stepDepth_ > 0) {
+    stepProbe_ = StepProbed{directory, std::string(name), directoriesOnly, found};
+  }
+  return found;
+}
+
 bool DirectoryIndex::IsDirectory(const std::string& directory, Entry& entry) {
   if (entry.kind == EntryKind::kUnknown) {
     struct stat info {};
@@ -342,7 +363,7 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
   std::vector<std::string> names;
   Listing* listing = Current(directory, known);
   if (!listing) {
-    if (large_.contains(directory)) return ProbeVariants(directory, name, directoriesOnly);
+    if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
     return names;
   }
   for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
