@@ -3,6 +3,8 @@
 // errors for the handler on vector 24h), and every call can be traced.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -154,6 +156,16 @@ class HostDos final : public Dos {
   // regular file whose device and inode can wait (`file.identified` false).
   Handle Register(int fd, OpenFile file, bool identified = false);
   bool SharingConflict(const OpenFile& wanted);
+  // The pieces of 3Ch and 3Dh.
+  ResolvedPath ResolveForCreate(std::string_view path);
+  // What lstat tells of the entry a create would replace; false for none.
+  static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
+  static int CreateHostFile(const std::string& hostPath, bool replacing, std::uint16_t attribute);
+  static bool ReplacedFileUsable(int fd);
+  // Tells the directory index of the file a create made or replaced.
+  void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
+  static int OpenFlags(std::uint8_t access);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted);
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
   void ConsoleOut(std::uint8_t byte);
