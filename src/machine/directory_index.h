@@ -182,9 +182,29 @@ class DirectoryIndex {
   std::unordered_map<std::string, Watched> watched_;
   std::unordered_map<int, std::string> watchedByNumber_;
   std::map<std::string, Listing> listings_;
-  // Directories found too large to list, with the stamp they had then (only
-  // its device and inode count).
-  std::map<std::string, Stamp> large_;
+  // A descriptor of a directory the machine holds (never 0, 1 or 2).
+  class HeldDirectory {
+   public:
+    HeldDirectory() = default;
+    explicit HeldDirectory(const std::string& path);
+    ~HeldDirectory();
+    HeldDirectory(HeldDirectory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldDirectory& operator=(HeldDirectory&& other) noexcept {
+      std::swap(fd_, other.fd_);
+      return *this;
+    }
+    int fd() const { return fd_; }
+
+   private:
+    int fd_ = -1;
+  };
+  // A directory found too large to list: the stamp it had then (only its
+  // device and inode count), and a descriptor of it to probe names from.
+  struct Large {
+    Stamp stamp;
+    HeldDirectory held;
+  };
+  std::map<std::string, Large> large_;
   bool refreshedInStep_ = false;
   int stepDepth_ = 0;
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
