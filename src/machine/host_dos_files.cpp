@@ -92,7 +92,8 @@ HostDos::OpenFile* HostDos::Find(Handle handle) {
 }
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
-                                     std::uint8_t drive, int attempt) {
+                                     std::uint8_t drive, int attempt, HostCall call) {
+  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;
@@ -213,8 +214,8 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
     const mode_t mode = (attribute & 0x01) != 0 ? 0444 : 0666;
     const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
-      const Failure failure =
-          HostFailed(errno, HostActivity::kCreating, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(errno, HostActivity::kCreating, true, resolved.drive,
+                                         attempt, HostCall{"open", hostPath});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -284,8 +285,8 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
           (S_ISDIR(info.st_mode) || (access != 0 && IsReadOnly(info)))) {
         return Fail<Handle>(DosError::kAccessDenied);
       }
-      const Failure failure =
-          HostFailed(openErrno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"open", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -360,6 +361,9 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
                                        : ::read(file->fd, buffer.data(), count);
     if (n >= 0) {
       if (file->positioned) file->position += n;
+      if (file->standard && handle == 0) {
+        inputWatch_.Saw(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+      }
       return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
     }
     if (errno == EINTR) continue;
@@ -417,8 +421,8 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
     if (n == 0) break;
     const int hostErrno = errno;
     if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure =
-        HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice, file->drive, attempt);
+    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
+                                       file->drive, attempt, HostCall{"write", {}});
     if (failure.shortCount) break;
     if (failure.retry) {
       ++attempt;
@@ -455,8 +459,8 @@ DosStatus HostDos::DoDelete(std::string_view path) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlink(hostPath.c_str()) != 0) {
-      const Failure failure =
-          HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"unlink", hostPath});
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }

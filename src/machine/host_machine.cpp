@@ -6,8 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/memory_video.h"
 #include "machine/terminal_keyboard.h"
@@ -69,6 +72,18 @@ void RemoveSignalHandlers() {
   gSignalRestore = SignalRestore{};
 }
 
+// One line on standard error, written whole or not at all worth retrying.
+void WriteErrorLine(const std::string& line) {
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(2, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 int OpenControllingTerminal() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
@@ -116,6 +131,7 @@ HostMachine::HostMachine() {
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {
     RestoreTerminal();
+    if (report_) WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));

@@ -12,9 +12,12 @@
 // The terminal is put back as it was found (its mode, the scroll region,
 // the cursor's visibility, shape and place) when the process ends through
 // DOS 4Ch, when the machine goes away, and on SIGINT, SIGTERM and SIGHUP.
+// A run that ended with an error report then writes one line on standard
+// error: the host call that failed and the hints that fit.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
@@ -38,6 +41,9 @@ class HostMachine final : public Machine {
   Video& video() override { return *programVideo_; }
   Keyboard& keyboard() override { return *programKeyboard_; }
   BiosData& bios() override { return bios_; }
+  // Kept for the end of the process: once the terminal is back, one line
+  // on standard error says what happened in the host's words.
+  void NoteErrorReport(ErrorReportNote note) override { report_ = std::move(note); }
 
   HostDos& hostDos() { return *dos_; }
 
@@ -58,6 +64,7 @@ class HostMachine final : public Machine {
   std::unique_ptr<TracingVideo> tracingVideo_;
   Video* programVideo_ = nullptr;
   Keyboard* programKeyboard_ = nullptr;
+  std::optional<ErrorReportNote> report_;
 };
 
 }  // namespace morvalen::machine

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/dos.h"
+#include "machine/error_report_note.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
 
@@ -23,6 +24,10 @@ class Machine {
   virtual Video& video() = 0;
   virtual Keyboard& keyboard() = 0;
   virtual BiosData& bios() = 0;
+
+  // The run-time has written an error report. A machine on a host may say
+  // more about it in the host's words when the process ends.
+  virtual void NoteErrorReport(ErrorReportNote note) { static_cast<void>(note); }
 };
 
 }  // namespace morvalen::machine
