@@ -55,6 +55,11 @@ struct CountCase {
   std::string output;
 };
 
+// The typed count stands for the case in test output.
+void PrintTo(const CountCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.input);
+}
+
 class CompleteRun : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CompleteRun, EndsNormallyAndLeavesNothing) {
@@ -126,6 +131,11 @@ struct PlaceCase {
   std::string directory;  // where the files are expected, within drive C:
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class TestFilePlace : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(TestFilePlace, FilesGoWhereTempSays) {
@@ -167,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RedirectedRun, CarriageReturnEndsTheLineAndLineFeedStaysUnread) {
   TemporaryDirectory temp;
   const std::string input = "12\r\nnext reader";
-  char name[] = "/tmp/morvalen-shared-input-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = (testing::ScratchRoot() / "morvalen-shared-input-XXXXXX").string();
+  const int fd = mkstemp(name.data());
   ASSERT_GE(fd, 0);
-  unlink(name);
+  unlink(name.c_str());
   ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(fd, 0, SEEK_SET);
   const BinaryResult result = RunBinary(BinaryRun{}.Temp(temp.path()).InputFrom(fd));
