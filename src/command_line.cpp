@@ -50,15 +50,14 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return CommandLine{};
   const std::string_view first = arguments.front();
   if (arguments.size() > 1) {
-    return CommandLine{CommandRequest::kUsageError, "morvalen: unexpected argument " +
-                                                        Quoted(arguments[1]) + " (" +
-                                                        std::string(kUsage) + ")"};
+    return CommandLine{
+        CommandRequest::kUsageError,
+        "morvalen: unexpected argument " + Quoted(arguments[1]) + " (" + std::string(kUsage) + ")"};
   }
   if (first == "--help") return CommandLine{CommandRequest::kHelp, {}};
   if (first == "--version") return CommandLine{CommandRequest::kVersion, {}};
-  return CommandLine{CommandRequest::kUsageError,
-                     "morvalen: unknown argument " + Quoted(first) + " (" + std::string(kUsage) +
-                         ")"};
+  return CommandLine{CommandRequest::kUsageError, "morvalen: unknown argument " + Quoted(first) +
+                                                      " (" + std::string(kUsage) + ")"};
 }
 
 std::string HelpText() {

@@ -65,7 +65,8 @@ std::string WhatFailed(const DiagnosisFacts& facts) {
     return what + ": " + std::strerror(call.hostErrno);
   }
   if (facts.failedCall) return std::strerror(facts.failedCall->hostErrno);
-  if (facts.missingDirectory) return "stat " + *facts.missingDirectory + ": " + std::strerror(ENOENT);
+  if (facts.missingDirectory)
+    return "stat " + *facts.missingDirectory + ": " + std::strerror(ENOENT);
   if (facts.errorCode == kInputPastEnd && facts.inputEnded) {
     return facts.inputEndedInLineWithLineFeed ? "standard input ended inside a line"
                                               : "standard input ended before a line";

@@ -459,8 +459,8 @@ DosStatus HostDos::DoDelete(std::string_view path) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlink(hostPath.c_str()) != 0) {
-      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive,
-                                         attempt, HostCall{"unlink", hostPath});
+      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
+                                         HostCall{"unlink", hostPath});
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }

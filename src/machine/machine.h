@@ -12,9 +12,9 @@
 namespace morvalen::machine {
 
 struct BiosData {
-  std::uint8_t modelByte = 0xFC;       // F000:FFFE
-  std::uint8_t keyboardFlags = 0x10;   // 0040:0096, bit 4: enhanced keyboard
-  std::uint16_t equipment = 0x0022;    // 0040:0010, bit 1: coprocessor
+  std::uint8_t modelByte = 0xFC;      // F000:FFFE
+  std::uint8_t keyboardFlags = 0x10;  // 0040:0096, bit 4: enhanced keyboard
+  std::uint16_t equipment = 0x0022;   // 0040:0010, bit 1: coprocessor
 };
 
 class Machine {

@@ -35,10 +35,10 @@ class TerminalSession : public ::testing::Test {
     // code and the mode, and then stays, writing nothing, so the screen can
     // be read as the program left it.
     const std::string temp = TempSetting();
-    const std::string command =
-        "stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + d + "/pid; exec env TEMP=" + d +
-        temp + " " + MORVALEN_BINARY + "' > /dev/tty; echo rc=$? > " + d +
-        "/rc; stty -g > " + d + "/after; sleep 60";
+    const std::string command = "stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + d +
+                                "/pid; exec env TEMP=" + d + temp + " " + MORVALEN_BINARY +
+                                "' > /dev/tty; echo rc=$? > " + d + "/rc; stty -g > " + d +
+                                "/after; sleep 60";
     session_ = std::make_unique<TmuxSession>(name, "sh -c " + TmuxSession::Quote(command));
     ASSERT_TRUE(session_->started());
   }

@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, CommandLine,
     ::testing::Values(
         CommandCase{"Version", [](auto&) { return Arguments({"--version"}); },
-                    [](auto&) { return Expected{0, "morvalen " MORVALEN_VERSION "\n", ""}; }},
+                    [](auto&) {
+                      return Expected{0, "morvalen " MORVALEN_VERSION "\n", ""};
+                    }},
         CommandCase{"Help", [](auto&) { return Arguments({"--help"}); },
                     [](auto&) {
                       // The usage line first; the environment, the exit codes
@@ -90,38 +92,39 @@ INSTANTIATE_TEST_SUITE_P(
                       return Expected{0,
                                       "Usage: morvalen [--help | --version]\n",
                                       "",
-                                      {"\n  TEMP ", "\n  NO87 ", "\n  MORVALEN_DRIVE_<L>=",
-                                       "\n  MORVALEN_DOS_VERSION=", "\n  MORVALEN_TRACE=",
-                                       "\nExit status:\n  0 ", "\n  2    usage error",
-                                       "\n  255 ", "morvalen(1)"}};
+                                      {"\n  TEMP ", "\n  NO87 ",
+                                       "\n  MORVALEN_DRIVE_<L>=", "\n  MORVALEN_DOS_VERSION=",
+                                       "\n  MORVALEN_TRACE=", "\nExit status:\n  0 ",
+                                       "\n  2    usage error", "\n  255 ", "morvalen(1)"}};
                     }},
         CommandCase{"UnknownArgument", [](auto&) { return Arguments({"-x"}); },
                     [](auto&) {
                       return Expected{2, "", "morvalen: unknown argument '-x' " + kUsage};
                     }},
-        CommandCase{"HelpWithMore", [](auto&) { return Arguments({"--help", "extra"}); },
+        CommandCase{"HelpWithMore",
+                    [](auto&) {
+                      return Arguments({"--help", "extra"});
+                    },
                     [](auto&) {
                       return Expected{2, "", "morvalen: unexpected argument 'extra' " + kUsage};
                     }},
         CommandCase{"NoArgumentRunsAsEver",
                     [](auto& dir) { return BinaryRun{}.Temp(dir).Input("2\r"); },
-                    [](auto&) { return Expected{0, "? 2\r\n" + ProgressLines(1, 2), ""}; }},
+                    [](auto&) {
+                      return Expected{0, "? 2\r\n" + ProgressLines(1, 2), ""};
+                    }},
         CommandCase{"NoHandleLeft",
-                    [](auto& dir) {
-                      return BinaryRun{}.Temp(dir).Input("50\r").HandleLimit(12);
-                    },
+                    [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\r").HandleLimit(12); },
                     [](auto& dir) {
                       // Handles 3 to 11 hold files 1 to 9; file 10 finds none.
                       const std::string d = dir.string();
-                      return Expected{
-                          75, "? 50\r\n" + ProgressLines(1, 10) + kAccessError,
-                          "morvalen: open " + d +
-                              "/_T010.TMP: Too many open files; ulimit -n is 12; "
-                              "_T001.TMP.._T009.TMP stay in " +
-                              d + "\n"};
+                      return Expected{75, "? 50\r\n" + ProgressLines(1, 10) + kAccessError,
+                                      "morvalen: open " + d +
+                                          "/_T010.TMP: Too many open files; ulimit -n is 12; "
+                                          "_T001.TMP.._T009.TMP stay in " +
+                                          d + "\n"};
                     }},
-        CommandCase{"LineFeedInput",
-                    [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\n"); },
+        CommandCase{"LineFeedInput", [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\n"); },
                     [](auto&) {
                       return Expected{62, "? " + Report("Input past end of file", "0E6C:003B"),
                                       "morvalen: standard input ended inside a line; lines of "
@@ -137,23 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
                                           dir.string() + "/NONE/SUB, which DOS reads as " + dos +
                                           "/NONE/SUB\n"};
                     }},
-        CommandCase{"TempUnset",
-                    [](auto& dir) {
-                      return BinaryRun{}
-                          .Set("MORVALEN_DRIVE_C", dir)
-                          .In(dir)
-                          .Input("50\r")
-                          .HandleLimit(6);
-                    },
-                    [](auto& dir) {
-                      const std::string d = dir.string();
-                      return Expected{75, "? 50\r\n" + ProgressLines(1, 4) + kAccessError,
-                                      "morvalen: open " + d +
-                                          "/_T004.TMP: Too many open files; ulimit -n is 6; TEMP "
-                                          "is unset, so the test files go to the root of drive "
-                                          "C:, " +
-                                          d + "; _T001.TMP.._T003.TMP stay in " + d + "\n"};
-                    }}),
+        CommandCase{
+            "TempUnset",
+            [](auto& dir) {
+              return BinaryRun{}.Set("MORVALEN_DRIVE_C", dir).In(dir).Input("50\r").HandleLimit(6);
+            },
+            [](auto& dir) {
+              const std::string d = dir.string();
+              return Expected{75, "? 50\r\n" + ProgressLines(1, 4) + kAccessError,
+                              "morvalen: open " + d +
+                                  "/_T004.TMP: Too many open files; ulimit -n is 6; TEMP "
+                                  "is unset, so the test files go to the root of drive "
+                                  "C:, " +
+                                  d + "; _T001.TMP.._T003.TMP stay in " + d + "\n"};
+            }}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

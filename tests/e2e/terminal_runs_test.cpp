@@ -127,8 +127,9 @@ TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
   EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/MISSING: "))
       << screen[6];
   screen.resize(6);
-  EXPECT_EQ(screen, Screen({"? 1", " 36  1", "", "Path not found in module MORVALEN at address 0E6C:0095",
-                            "", "Hit any key to return to system"}));
+  EXPECT_EQ(screen,
+            Screen({"? 1", " 36  1", "", "Path not found in module MORVALEN at address 0E6C:0095",
+                    "", "Hit any key to return to system"}));
   run.ExpectSettingsPutBack();
 }
 
