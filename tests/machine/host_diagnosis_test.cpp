@@ -64,12 +64,9 @@ TEST(HostDiagnosis, LineForEachSetOfFacts) {
       {"ACallOnADescriptorAndFilesInTwoDirectories", kept,
        "morvalen: write: No space left on device; _T001.TMP stays in /a; _T002.TMP, _T003.TMP "
        "stay in /b"},
-      {"NoHostCallFailed", badNumber,
-       "morvalen: run-time error 52, no host call failed"},
-      {"AFatalCondition", fatal,
-       "morvalen: fatal error 9802h, no host call failed"},
-      {"InputEmpty", emptyInput,
-       "morvalen: standard input ended before a line"},
+      {"NoHostCallFailed", badNumber, "morvalen: run-time error 52, no host call failed"},
+      {"AFatalCondition", fatal, "morvalen: fatal error 9802h, no host call failed"},
+      {"InputEmpty", emptyInput, "morvalen: standard input ended before a line"},
   };
   for (const Case& c : cases) EXPECT_EQ(DiagnosisLine(c.facts), c.line) << c.name;
 }
