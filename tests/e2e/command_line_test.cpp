@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
 namespace {
 
 const std::string kUsage = "(usage: morvalen [--help | --version])\n";
-
-std::string Report(const std::string& text, const std::string& address) {
-  return "\r\n" + text + " in module MORVALEN at address " + address + "\r\n";
-}
-
-std::string ProgressLines(int first, int last) {
-  std::string lines;
-  for (int i = first; i <= last; ++i) lines += " 36  " + std::to_string(i) + " \r\n";
-  return lines;
-}
 
 // What a case expects, given the scratch directory of its run. With
 // `mentions`, standard output need only start with `output` and hold each
@@ -75,8 +66,8 @@ BinaryRun Arguments(std::vector<std::string> arguments) {
   return BinaryRun{}.Arguments(std::move(arguments));
 }
 
-const std::string kPathNotFound = Report("Path not found", "0E6C:0095");
-const std::string kAccessError = Report("Path/File access error", "0E6C:0095");
+const std::string kPathNotFound = Report("Path not found", kOpenFileAddress);
+const std::string kAccessError = Report("Path/File access error", kOpenFileAddress);
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CommandLine,
@@ -126,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         CommandCase{"LineFeedInput", [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\n"); },
                     [](auto&) {
-                      return Expected{62, "? " + Report("Input past end of file", "0E6C:003B"),
+                      return Expected{62,
+                                      "? " + Report("Input past end of file", kInputItemsAddress),
                                       "morvalen: standard input ended inside a line; lines of "
                                       "piped input end with CR: printf '50\\r'\n"};
                     }},

@@ -10,27 +10,11 @@
 #include <string>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
-
-// The places in the program's code of the main procedure's calls that fail
-// in these runs: the same in every run and every build.
-const std::string kInputItemsAddress = "0E6C:003B";
-const std::string kOpenFileAddress = "0E6C:0095";
-const std::string kOpenWriteRecordAddress = "0E6C:00A6";
-
-// The report of an error raised by the main procedure's call at `address`.
-std::string Report(const std::string& text, const std::string& address) {
-  return "\r\n" + text + " in module MORVALEN at address " + address + "\r\n";
-}
-
-std::string ProgressLines(int first, int last) {
-  std::string lines;
-  for (int i = first; i <= last; ++i) lines += " 36  " + std::to_string(i) + " \r\n";
-  return lines;
-}
 
 std::string TestFileName(int index) {
   std::string digits = std::to_string(index);
