@@ -68,8 +68,7 @@ std::string WhatFailed(const DiagnosisFacts& facts) {
   if (facts.missingDirectory)
     return "stat " + *facts.missingDirectory + ": " + std::strerror(ENOENT);
   if (facts.errorCode == kInputPastEnd && facts.inputEnded) {
-    return facts.inputEndedInLineWithLineFeed ? "standard input ended inside a line"
-                                              : "standard input ended before a line";
+    return "standard input ended before a CR ended the line";
   }
   return ErrorName(facts.errorCode) + ", no host call failed";
 }

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&) {
                       return Expected{62,
                                       "? " + Report("Input past end of file", kInputItemsAddress),
-                                      "morvalen: standard input ended inside a line; lines of "
-                                      "piped input end with CR: printf '50\\r'\n"};
+                                      "morvalen: standard input ended before a CR ended the line; "
+                                      "lines of piped input end with CR: printf '50\\r'\n"};
                     }},
         CommandCase{"MissingDirectory",
                     [](auto& dir) { return BinaryRun{}.Temp(dir / "NONE" / "SUB").Input("1\r"); },

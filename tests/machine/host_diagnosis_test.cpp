@@ -66,7 +66,7 @@ TEST(HostDiagnosis, LineForEachSetOfFacts) {
        "stay in /b"},
       {"NoHostCallFailed", badNumber, "morvalen: run-time error 52, no host call failed"},
       {"AFatalCondition", fatal, "morvalen: fatal error 9802h, no host call failed"},
-      {"InputEmpty", emptyInput, "morvalen: standard input ended before a line"},
+      {"InputEmpty", emptyInput, "morvalen: standard input ended before a CR ended the line"},
   };
   for (const Case& c : cases) EXPECT_EQ(DiagnosisLine(c.facts), c.line) << c.name;
 }
