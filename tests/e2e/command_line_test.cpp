@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\n  MORVALEN_TRACE=", "\nExit status:\n  0 ",
                                        "\n  2    usage error", "\n  255 ", "morvalen(1)"}};
                     }},
+        CommandCase{"HelpThatCannotBeWritten",
+                    [](auto&) { return Arguments({"--help"}).Output(OutputSink::kDevFull); },
+                    [](auto&) {
+                      return Expected{1, "", ""};
+                    }},
         CommandCase{"UnknownArgument", [](auto&) { return Arguments({"-x"}); },
                     [](auto&) {
                       return Expected{2, "", "morvalen: unknown argument '-x' " + kUsage};
