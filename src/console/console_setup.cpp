@@ -21,7 +21,10 @@ void SetUpConsole(Runtime& rt) {
   c.editEcho = false;
   c.keyLineOn = false;
 
-  const machine::ScreenPosition start = video.StartPosition();
+  // The output position starts at the BIOS cursor: where the display's cursor
+  // stood when the program started, moved on by whatever DOS console output
+  // came before (the NO87 line).
+  const machine::ScreenPosition start = video.BiosCursor();
   c.cursorRow = static_cast<std::uint8_t>(std::min<int>(start.row + 1, c.screenRows));
   c.cursorColumn = static_cast<std::uint8_t>(std::min<int>(start.column + 1, c.screenWidth));
   c.scrollPending = false;

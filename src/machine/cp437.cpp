@@ -73,9 +73,13 @@ std::string_view Cp437Utf8(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
-  if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
-  for (std::size_t i = 0; i < kHighGlyphs.size(); ++i) {
-    if (kHighGlyphs[i] == character) return static_cast<std::uint8_t>(0x80 + i);
+  if (character < 0x80) {
+    if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
+    return std::nullopt;
+  }
+  for (int b = 0x01; b <= 0xFF; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (Cp437Glyph(byte) == character) return byte;
   }
   return std::nullopt;
 }

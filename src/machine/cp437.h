@@ -16,8 +16,9 @@ char32_t Cp437Glyph(std::uint8_t byte);
 std::string_view Cp437Utf8(std::uint8_t byte);
 
 // The byte whose glyph is `character`, for typed text: printable ASCII and
-// the characters of bytes 80h to FFh. The glyphs of the control bytes are
-// not typed characters, so they give no byte.
+// the glyph of every byte from 01h to FFh (the smiley gives 01h, the house
+// 7Fh). 00h shows as a blank, which is typed as 20h. Control characters and
+// characters outside the code page give no byte.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t character);
 
 }  // namespace morvalen::machine

@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <atomic>
+
+#include "machine/host_signals.h"
+
 namespace morvalen::machine {
 namespace {
 
@@ -9,15 +13,16 @@ namespace {
 // way to find it.
 const VectorTable* routedTable = nullptr;
 struct sigaction previousAction {};
+std::atomic<int> divideSignalWaiting{0};
 
-void OnDivideSignal(int) {
-  const VectorTable* table = routedTable;
-  if (table != nullptr && (*table)[0].handler) {
-    const InterruptHandler handler = (*table)[0].handler;
-    handler(CriticalError{});
+extern "C" void OnDivideSignal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code > 0) {
+    // Raised by an instruction: returning would run it again.
+    EndBySignal(signal, true);
+    ::signal(SIGFPE, SIG_DFL);
+    return;
   }
-  ::signal(SIGFPE, SIG_DFL);
-  ::raise(SIGFPE);
+  divideSignalWaiting.store(1);
 }
 
 }  // namespace
@@ -25,10 +30,9 @@ void OnDivideSignal(int) {
 DivideSignalRoute::DivideSignalRoute(const VectorTable& vectors) : previousTable_(routedTable) {
   if (routedTable == nullptr) {
     struct sigaction action {};
-    action.sa_handler = OnDivideSignal;
+    action.sa_sigaction = OnDivideSignal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    // The handler leaves by throwing: do not keep SIGFPE blocked after it.
-    action.sa_flags = SA_NODEFER;
     ::sigaction(SIGFPE, &action, &previousAction);
   }
   routedTable = &vectors;
@@ -36,7 +40,22 @@ DivideSignalRoute::DivideSignalRoute(const VectorTable& vectors) : previousTable
 
 DivideSignalRoute::~DivideSignalRoute() {
   routedTable = previousTable_;
-  if (routedTable == nullptr) ::sigaction(SIGFPE, &previousAction, nullptr);
+  if (routedTable == nullptr) {
+    ::sigaction(SIGFPE, &previousAction, nullptr);
+    divideSignalWaiting.store(0);
+  }
+}
+
+void TakeDivideSignal() {
+  if (divideSignalWaiting.load(std::memory_order_relaxed) == 0) return;
+  divideSignalWaiting.store(0);
+  const VectorTable* table = routedTable;
+  if (table != nullptr && (*table)[0].handler) {
+    const InterruptHandler handler = (*table)[0].handler;
+    handler(CriticalError{});
+  }
+  // The handler came back, or there is none: the signal's default course.
+  EndBySignal(SIGFPE, false);
 }
 
 }  // namespace morvalen::machine

@@ -1,7 +1,14 @@
 // The host's SIGFPE enters the handler on vector 00h (divide error), as the
-// processor's divide trap does. The handler is expected to leave for good
-// (by throwing or by ending the process); if it returns, the signal takes
-// its default course and ends the process.
+// processor's divide trap does. The program's code has no division that can
+// trap, so a SIGFPE is one sent to the process; like an interrupt it is
+// taken at the next point the machine serves the program (a DOS service,
+// a wait for input), where the handler runs as ordinary code and may leave
+// by throwing. With no run-time handler on the vector the signal takes its
+// default course and ends the process.
+//
+// A SIGFPE raised by an instruction (which only undefined behaviour could
+// bring about here) cannot be taken later: the process ends by it, after the
+// terminal is put back.
 #pragma once
 
 #include "machine/vectors.h"
@@ -19,5 +26,8 @@ class DivideSignalRoute {
  private:
   const VectorTable* previousTable_;
 };
+
+// Enters vector 00h's handler if a SIGFPE arrived since the last call.
+void TakeDivideSignal();
 
 }  // namespace morvalen::machine

@@ -73,6 +73,8 @@ class HostDos final : public Dos {
   bool StdoutFailed() override;
   void BeginStep() override { index_.BeginStep(); }
   void EndStep() override { index_.EndStep(); }
+  // The batch held for standard output (for the signal handlers).
+  const StdoutBuffer& standardOutput() const { return stdout_; }
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }
   const VectorTable& vectors() const { return vectors_; }
@@ -150,16 +152,6 @@ class HostDos final : public Dos {
   DosResult<T> Fail(const Failure& failure) {
     return Fail<T>(failure.error, failure.extended);
   }
-
-  DosResult<Handle> DoCreate(std::string_view path, std::uint16_t attribute);
-  DosResult<Handle> DoOpen(std::string_view path, std::uint8_t openMode);
-  DosStatus DoClose(Handle handle);
-  DosResult<std::uint16_t> DoRead(Handle handle, std::span<std::uint8_t> buffer);
-  DosResult<std::uint16_t> DoWrite(Handle handle, std::span<const std::uint8_t> bytes);
-  DosStatus DoDelete(std::string_view path);
-  DosResult<std::uint32_t> DoSeek(Handle handle, SeekMethod method, std::int32_t offset);
-  DosStatus DoFindFirst(std::string_view pattern, std::uint16_t attributes);
-  DosStatus DoFindNext();
 
   OpenFile* Find(Handle handle);
   // Fills in what the host knows of an open descriptor; returns its mode

@@ -2,17 +2,17 @@
 #include "machine/host_machine.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "machine/above_standard.h"
+#include "machine/divide_signal.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/memory_video.h"
+#include "machine/signal_safe_video.h"
 #include "machine/terminal_keyboard.h"
 #include "machine/terminal_video.h"
 
@@ -29,49 +29,6 @@ class NoKeyboard final : public Keyboard {
   void DiscardTypeAhead() override {}
 };
 
-// What a signal handler needs to put the terminal back. A handler can use
-// only what is set up beforehand, so this lives outside any object.
-struct SignalRestore {
-  int fd = -1;
-  bool haveMode = false;
-  termios mode{};
-};
-SignalRestore gSignalRestore;
-
-// Resets the scroll region (keeping the cursor where it is), the colours,
-// the cursor shape and its visibility.
-constexpr char kSignalSequence[] =
-    "\x1b"
-    "7\x1b[r\x1b"
-    "8\x1b[0m\x1b[0 q\x1b[?25h";
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RestoreOnSignal(int signalNumber) {
-  const SignalRestore& r = gSignalRestore;
-  if (r.fd >= 0) {
-    ssize_t ignored = ::write(r.fd, kSignalSequence, sizeof kSignalSequence - 1);
-    static_cast<void>(ignored);
-    if (r.haveMode) ::tcsetattr(r.fd, TCSANOW, &r.mode);
-  }
-  ::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
-}
-
-void InstallSignalHandlers() {
-  for (int s : kSignals) {
-    struct sigaction action {};
-    action.sa_handler = RestoreOnSignal;
-    ::sigemptyset(&action.sa_mask);
-    ::sigaction(s, &action, nullptr);
-  }
-}
-
-void RemoveSignalHandlers() {
-  for (int s : kSignals) ::signal(s, SIG_DFL);
-  gSignalRestore = SignalRestore{};
-}
-
 // One line on standard error, written whole or not at all worth retrying.
 void WriteErrorLine(const std::string& line) {
   const std::string text = line + "\n";
@@ -85,12 +42,16 @@ void WriteErrorLine(const std::string& line) {
 }
 
 int OpenControllingTerminal() {
-  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return AboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
 }  // namespace
 
-HostMachine::HostMachine() {
+HostMachine::HostMachine()
+    : signals_(std::make_unique<SignalHandling>(static_cast<SignalClient&>(*this))) {
+  // A signal that comes while the machine is being built is acted on once
+  // it is whole.
+  const SignalSection section;
   const bool inputTerminal = ::isatty(0) == 1;
   const bool outputTerminal = ::isatty(1) == 1;
   int screenFd = -1;
@@ -106,27 +67,26 @@ HostMachine::HostMachine() {
     auto video = std::make_unique<TerminalVideo>(screenFd, reportFd);
     terminalVideo_ = video.get();
     video_ = std::move(video);
+    safeVideo_ = std::make_unique<SignalSafeVideo>(*terminalVideo_);
+    screen_ = safeVideo_.get();
   } else {
     video_ = std::make_unique<MemoryVideo>(80, 25, ScreenPosition{24, 0});
+    screen_ = video_.get();
   }
   if (inputTerminal) {
     auto keyboard = std::make_unique<TerminalKeyboard>(0);
+    // Keys typed while the screen waited for the cursor report are the
+    // keyboard's first keys.
+    if (terminalVideo_ != nullptr && reportFd == 0)
+      keyboard->TypedAhead(terminalVideo_->TakeTypedAhead());
     terminalKeyboard_ = keyboard.get();
+    terminalKeyboard_->OnInterrupted([this] { KeyWaitInterrupted(); });
     keyboard_ = std::move(keyboard);
   } else {
     keyboard_ = std::make_unique<NoKeyboard>();
   }
 
-  if (terminalVideo_ != nullptr || terminalKeyboard_ != nullptr) {
-    gSignalRestore.fd = screenFd >= 0 ? screenFd : 0;
-    if (terminalKeyboard_ != nullptr && terminalKeyboard_->savedMode()) {
-      gSignalRestore.haveMode = true;
-      gSignalRestore.mode = *terminalKeyboard_->savedMode();
-    }
-    InstallSignalHandlers();
-  }
-
-  HostDosConfig config = ConfigFromProcess(video_.get(), keyboard_.get());
+  HostDosConfig config = ConfigFromProcess(screen_, keyboard_.get());
   // HostDos has written handle 1 and put the screen back; the keyboard's
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {
@@ -138,11 +98,15 @@ HostMachine::HostMachine() {
 
   flushingKeyboard_ = std::make_unique<FlushingKeyboard>(*keyboard_, *dos_);
   programKeyboard_ = flushingKeyboard_.get();
-  programVideo_ = video_.get();
-  // Without a trace the program talks to the screen and keyboard directly.
+  programVideo_ = screen_;
+  programDos_ = dos_.get();
+  // Without a trace the program talks to DOS, the screen and the keyboard
+  // directly.
   if (dos_->trace().enabled()) {
+    tracingDos_ = std::make_unique<TracingDos>(*dos_, dos_->trace());
+    programDos_ = tracingDos_.get();
     tracingKeyboard_ = std::make_unique<TracingKeyboard>(*programKeyboard_, dos_->trace(), bios_);
-    tracingVideo_ = std::make_unique<TracingVideo>(*video_, dos_->trace());
+    tracingVideo_ = std::make_unique<TracingVideo>(*screen_, dos_->trace());
     programKeyboard_ = tracingKeyboard_.get();
     programVideo_ = tracingVideo_.get();
   }
@@ -151,6 +115,7 @@ HostMachine::HostMachine() {
 HostMachine::~HostMachine() {
   if (dos_) dos_->FlushOutput();
   RestoreTerminal();
+  tracingDos_.reset();
   tracingVideo_.reset();
   tracingKeyboard_.reset();
   flushingKeyboard_.reset();
@@ -159,12 +124,37 @@ HostMachine::~HostMachine() {
 }
 
 void HostMachine::RestoreTerminal() {
-  if (terminalVideo_ != nullptr) {
-    terminalVideo_->Flush();
-    terminalVideo_->Restore();
+  {
+    const SignalSection section;
+    if (terminalVideo_ != nullptr) {
+      screen_->Flush();
+      screen_->Restore();
+    }
+    if (terminalKeyboard_ != nullptr) terminalKeyboard_->Restore();
   }
-  if (terminalKeyboard_ != nullptr) terminalKeyboard_->Restore();
-  RemoveSignalHandlers();
+  // From here on a signal takes its course as it found it.
+  signals_.reset();
+}
+
+void HostMachine::KeyWaitInterrupted() {
+  // Back from a stop: the screen is drawn again now, not at the next key.
+  if (TakeResumed()) screen_->Flush();
+  TakeDivideSignal();
+}
+
+void HostMachine::WriteOutNow() noexcept {
+  if (dos_) dos_->standardOutput().WriteOutNow();
+  if (terminalVideo_ != nullptr) terminalVideo_->WriteOutNow();
+}
+
+void HostMachine::PutTerminalBackNow() noexcept {
+  if (terminalVideo_ != nullptr) terminalVideo_->WriteRestoreNow();
+  if (terminalKeyboard_ != nullptr) terminalKeyboard_->PutBackNow();
+}
+
+void HostMachine::ResumeTerminalNow() noexcept {
+  if (terminalKeyboard_ != nullptr) terminalKeyboard_->ResumeNow();
+  if (terminalVideo_ != nullptr) terminalVideo_->ForgetTerminalState();
 }
 
 }  // namespace morvalen::machine

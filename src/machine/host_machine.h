@@ -4,14 +4,17 @@
 // no terminal at all the screen is kept in memory and no key ever comes
 // (a key awaited is Ctrl-Break).
 //
-// When a trace is on (MORVALEN_TRACE), the screen and the keyboard that the
-// program sees trace their BIOS service calls into the DOS trace; DOS's own
-// console services use the screen and keyboard beneath. Before a key is
+// When a trace is on (MORVALEN_TRACE), the DOS, screen and keyboard that the
+// program sees trace their service calls; DOS's own console services use the
+// screen and keyboard beneath. Before a key is
 // awaited, what DOS holds back for standard output is written.
 //
-// The terminal is put back as it was found (its mode, the scroll region,
-// the cursor's visibility, shape and place) when the process ends through
-// DOS 4Ch, when the machine goes away, and on SIGINT, SIGTERM and SIGHUP.
+// The terminal is put back as found (its mode, the scroll region, the
+// cursor's visibility, shape and place) when the process ends through DOS
+// 4Ch and when the machine goes away. While the machine lives, signals are
+// handled as host_signals.h says: one that ends the process writes out what
+// the program has output and puts the terminal back first; a stop puts the
+// terminal back, and going on brings back the program's mode and screen.
 // A run that ended with an error report then writes one line on standard
 // error: the host call that failed and the hints that fit.
 #pragma once
@@ -21,23 +24,26 @@
 
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
+#include "machine/host_signals.h"
 #include "machine/machine.h"
+#include "machine/tracing_dos.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
 
 namespace morvalen::machine {
 
+class SignalSafeVideo;
 class TerminalKeyboard;
 class TerminalVideo;
 
-class HostMachine final : public Machine {
+class HostMachine final : public Machine, private SignalClient {
  public:
   HostMachine();
   ~HostMachine() override;
   HostMachine(const HostMachine&) = delete;
   HostMachine& operator=(const HostMachine&) = delete;
 
-  Dos& dos() override { return *dos_; }
+  Dos& dos() override { return *programDos_; }
   Video& video() override { return *programVideo_; }
   Keyboard& keyboard() override { return *programKeyboard_; }
   BiosData& bios() override { return bios_; }
@@ -51,8 +57,19 @@ class HostMachine final : public Machine {
   void RestoreTerminal();
 
  private:
+  void WriteOutNow() noexcept override;
+  void PutTerminalBackNow() noexcept override;
+  void ResumeTerminalNow() noexcept override;
+  // After a signal broke into a wait for keys.
+  void KeyWaitInterrupted();
+
+  std::unique_ptr<SignalHandling> signals_;
   int ownedTerminal_ = -1;  // /dev/tty, when opened for the screen
   std::unique_ptr<Video> video_;
+  // The screen that every caller uses: on a terminal, the one that keeps
+  // its drawing ready for the signal handlers.
+  std::unique_ptr<SignalSafeVideo> safeVideo_;
+  Video* screen_ = nullptr;
   std::unique_ptr<Keyboard> keyboard_;
   TerminalVideo* terminalVideo_ = nullptr;
   TerminalKeyboard* terminalKeyboard_ = nullptr;
@@ -62,6 +79,8 @@ class HostMachine final : public Machine {
   std::unique_ptr<FlushingKeyboard> flushingKeyboard_;
   std::unique_ptr<TracingKeyboard> tracingKeyboard_;
   std::unique_ptr<TracingVideo> tracingVideo_;
+  std::unique_ptr<TracingDos> tracingDos_;
+  Dos* programDos_ = nullptr;
   Video* programVideo_ = nullptr;
   Keyboard* programKeyboard_ = nullptr;
   std::optional<ErrorReportNote> report_;

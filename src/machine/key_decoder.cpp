@@ -2,6 +2,7 @@
 #include "machine/key_decoder.h"
 
 #include <array>
+#include <string_view>
 
 #include "machine/cp437.h"
 
@@ -112,15 +113,63 @@ std::uint16_t FunctionKey(int number, Modifiers m) {
   return Word(static_cast<std::uint8_t>(base + number - 11), 0);
 }
 
-// Alt with a letter, a digit, minus or equals; 0 for other keys.
+// The key a printable character is typed with (US layout): with Alt held
+// the keyboard ignores Shift, so "!" is the key of "1" and "A" that of "a".
+std::uint8_t UnshiftedKey(std::uint8_t byte) {
+  constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
+  constexpr std::string_view kPlain = "1234567890-=[];'`\\,./";
+  if (const std::size_t at = kShifted.find(static_cast<char>(byte)); at != kShifted.npos) {
+    return static_cast<std::uint8_t>(kPlain[at]);
+  }
+  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte - 'A' + 'a');
+  return byte;
+}
+
+// Alt with the key of `byte`, as the enhanced keyboard reports it; 0 where it
+// reports nothing (Ctrl and Alt with a letter).
 std::uint16_t AltKey(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return Word(kLetterScan[byte - 'a'], 0);
-  if (byte >= 'A' && byte <= 'Z') return Word(kLetterScan[byte - 'A'], 0);
-  if (byte >= '1' && byte <= '9') return Word(static_cast<std::uint8_t>(0x78 + byte - '1'), 0);
-  if (byte == '0') return Word(0x81, 0);
-  if (byte == '-') return Word(0x82, 0);
-  if (byte == '=') return Word(0x83, 0);
-  return 0;
+  const std::uint8_t key = UnshiftedKey(byte);
+  if (key >= 'a' && key <= 'z') return Word(kLetterScan[static_cast<std::size_t>(key - 'a')], 0);
+  if (key >= '1' && key <= '9') return Word(static_cast<std::uint8_t>(0x78 + key - '1'), 0);
+  switch (key) {
+    case '0':
+      return Word(0x81, 0);
+    case '-':
+      return Word(0x82, 0);
+    case '=':
+      return Word(0x83, 0);
+    case '[':
+      return Word(0x1A, 0);
+    case ']':
+      return Word(0x1B, 0);
+    case ';':
+      return Word(0x27, 0);
+    case '\'':
+      return Word(0x28, 0);
+    case '`':
+      return Word(0x29, 0);
+    case '\\':
+      return Word(0x2B, 0);
+    case ',':
+      return Word(0x33, 0);
+    case '.':
+      return Word(0x34, 0);
+    case '/':
+      return Word(0x35, 0);
+    case ' ':
+      return Word(0x39, ' ');  // Alt-Space still types its blank
+    case 0x08:
+    case 0x7F:
+      return Word(0x0E, 0);  // Alt-Backspace
+    case 0x09:
+      return Word(0xA5, 0);  // Alt-Tab
+    case 0x0D:
+      return Word(0x1C, 0);  // Alt-Enter
+    case 0x1B:
+      return Word(0x01, 0);  // Alt-Esc
+    default:
+      return 0;
+  }
 }
 
 // The numbers of a CSI parameter string "a;b": missing ones are 1.
@@ -156,6 +205,7 @@ constexpr std::size_t kMaxParams = 16;
 
 void KeyDecoder::Reset() {
   state_ = State::kGround;
+  alt_ = false;
   params_.clear();
   utf8Left_ = 0;
 }
@@ -166,61 +216,94 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
       Ground(byte, keys);
       return;
     case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-        params_.clear();
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-      } else if (const std::uint16_t alt = AltKey(byte); alt != 0) {
-        state_ = State::kGround;
-        keys.push_back(alt);
-      } else {
-        // Esc, then the byte on its own.
-        state_ = State::kGround;
-        keys.push_back(ControlKey(0x1B));
-        Ground(byte, keys);
-      }
+      Escape(byte, keys);
       return;
     case State::kCsi:
-      if (byte >= 0x40 && byte <= 0x7E && !(byte == '[' && params_.empty())) {
-        state_ = State::kGround;
-        FinishCsi(byte, keys);
-      } else if (byte >= 0x20 && byte <= 0x3F) {
-        if (params_.size() < kMaxParams) params_.push_back(static_cast<char>(byte));
-      } else if (byte == '[') {
-        params_.push_back('[');  // the Linux console's "ESC [ [ A" for F1
-      } else {
-        // Not a sequence after all: drop it and take the byte afresh.
-        state_ = State::kGround;
-        Ground(byte, keys);
-      }
+      Csi(byte, keys);
       return;
     case State::kSs3:
-      state_ = State::kGround;
-      if (byte >= 0x40 && byte <= 0x7E) {
-        FinishSs3(byte, keys);
-      } else {
-        Ground(byte, keys);
-      }
+      Ss3(byte, keys);
       return;
     case State::kUtf8:
-      if ((byte & 0xC0) != 0x80) {
-        // A broken character is dropped; the byte starts afresh.
-        state_ = State::kGround;
-        Ground(byte, keys);
-        return;
-      }
-      utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
-      if (--utf8Left_ == 0) {
-        state_ = State::kGround;
-        if (utf8Value_ >= utf8Minimum_) {
-          if (const auto cp = Cp437FromUnicode(utf8Value_); cp && *cp >= 0x80) {
-            keys.push_back(*cp);
-          }
-        }
-      }
+      Utf8(byte, keys);
       return;
   }
+}
+
+void KeyDecoder::Restart(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
+  state_ = State::kGround;
+  alt_ = false;
+  Ground(byte, keys);
+}
+
+void KeyDecoder::Escape(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+    params_.clear();
+    return;
+  }
+  if (byte == 'O') {
+    state_ = State::kSs3;
+    return;
+  }
+  if (alt_) {
+    // ESC ESC and no sequence after them: Alt-Esc, and the byte afresh.
+    keys.push_back(AltKey(0x1B));
+    Restart(byte, keys);
+    return;
+  }
+  if (byte == 0x1B) {
+    alt_ = true;  // ESC ESC: Alt with the key the second ESC begins
+    return;
+  }
+  state_ = State::kGround;
+  if (byte >= 0x80) {
+    // Alt with a typed character: no key of the keyboard. The character is
+    // read to its end and dropped.
+    alt_ = true;
+    Ground(byte, keys);
+    alt_ = state_ == State::kUtf8;
+    return;
+  }
+  if (const std::uint16_t alt = AltKey(byte); alt != 0) keys.push_back(alt);
+}
+
+void KeyDecoder::Csi(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
+  if (byte >= 0x40 && byte <= 0x7E && !(byte == '[' && params_.empty())) {
+    state_ = State::kGround;
+    FinishCsi(byte, keys);
+    alt_ = false;
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    if (params_.size() < kMaxParams) params_.push_back(static_cast<char>(byte));
+  } else if (byte == '[') {
+    params_.push_back('[');  // the Linux console's "ESC [ [ A" for F1
+  } else {
+    Restart(byte, keys);  // not a sequence after all: dropped
+  }
+}
+
+void KeyDecoder::Ss3(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
+  if (byte < 0x40 || byte > 0x7E) {
+    Restart(byte, keys);
+    return;
+  }
+  state_ = State::kGround;
+  FinishSs3(byte, keys);
+  alt_ = false;
+}
+
+void KeyDecoder::Utf8(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
+  if ((byte & 0xC0) != 0x80) {
+    Restart(byte, keys);  // a broken character is dropped
+    return;
+  }
+  utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
+  if (--utf8Left_ != 0) return;
+  state_ = State::kGround;
+  const bool withAlt = alt_;
+  alt_ = false;
+  if (withAlt || utf8Value_ < utf8Minimum_) return;
+  if (const auto cp = Cp437FromUnicode(utf8Value_); cp) keys.push_back(*cp);
 }
 
 void KeyDecoder::Ground(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
@@ -254,11 +337,14 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
 void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<std::uint16_t>& keys) {
   if (!params_.empty() && params_[0] == '[') {
     // Linux console: ESC [ [ A .. E are F1 to F5.
-    if (final >= 'A' && final <= 'E') keys.push_back(FunctionKey(final - 'A' + 1, {}));
+    if (final >= 'A' && final <= 'E') {
+      keys.push_back(FunctionKey(final - 'A' + 1, {false, alt_, false}));
+    }
     return;
   }
   const auto [first, second] = Parameters(params_);
-  const Modifiers m = FromParameter(second);
+  Modifiers m = FromParameter(second);
+  m.alt = m.alt || alt_;
   switch (final) {
     case 'A':
       keys.push_back(NamedKey(Named::kUp, m));
@@ -290,7 +376,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<std::uint16_t>& keys)
       if (first == 1 && second <= 16) keys.push_back(FunctionKey(final - 'P' + 1, m));
       return;
     case '~': {
-      const Modifiers tm = FromParameter(second);
+      const Modifiers tm = m;
       switch (first) {
         case 1:
         case 7:
@@ -323,33 +409,34 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<std::uint16_t>& keys)
 }
 
 void KeyDecoder::FinishSs3(std::uint8_t final, std::vector<std::uint16_t>& keys) {
+  const Modifiers m{false, alt_, false};
   switch (final) {
     case 'A':
-      keys.push_back(NamedKey(Named::kUp, {}));
+      keys.push_back(NamedKey(Named::kUp, m));
       return;
     case 'B':
-      keys.push_back(NamedKey(Named::kDown, {}));
+      keys.push_back(NamedKey(Named::kDown, m));
       return;
     case 'C':
-      keys.push_back(NamedKey(Named::kRight, {}));
+      keys.push_back(NamedKey(Named::kRight, m));
       return;
     case 'D':
-      keys.push_back(NamedKey(Named::kLeft, {}));
+      keys.push_back(NamedKey(Named::kLeft, m));
       return;
     case 'H':
-      keys.push_back(NamedKey(Named::kHome, {}));
+      keys.push_back(NamedKey(Named::kHome, m));
       return;
     case 'F':
-      keys.push_back(NamedKey(Named::kEnd, {}));
+      keys.push_back(NamedKey(Named::kEnd, m));
       return;
     case 'M':
-      keys.push_back(ControlKey(0x0D));
+      keys.push_back(alt_ ? AltKey(0x0D) : ControlKey(0x0D));
       return;  // keypad Enter
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      keys.push_back(FunctionKey(final - 'P' + 1, {}));
+      keys.push_back(FunctionKey(final - 'P' + 1, m));
       return;
     default:
       return;
@@ -359,16 +446,13 @@ void KeyDecoder::FinishSs3(std::uint8_t final, std::vector<std::uint16_t>& keys)
 void KeyDecoder::Pause(std::vector<std::uint16_t>& keys) {
   switch (state_) {
     case State::kEscape:
-      keys.push_back(ControlKey(0x1B));
+      keys.push_back(alt_ ? AltKey(0x1B) : ControlKey(0x1B));
       break;
     case State::kSs3:
       keys.push_back(AltKey('O'));
       break;
     case State::kCsi:
-      if (params_.empty()) {
-        keys.push_back(ControlKey(0x1B));
-        keys.push_back('[');
-      }
+      if (params_.empty()) keys.push_back(AltKey('['));
       break;
     default:
       break;

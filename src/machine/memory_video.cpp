@@ -11,9 +11,8 @@ MemoryVideo::MemoryVideo(std::uint8_t columns, std::uint8_t rows, ScreenPosition
       rows_(std::max<std::uint8_t>(rows, 2)),
       cells_(static_cast<std::size_t>(columns_) * rows_),
       shape_(startShape) {
-  start_ = Clamp(start);
-  biosCursor_ = start_;
-  hardwareCursor_ = start_;
+  biosCursor_ = Clamp(start);
+  hardwareCursor_ = biosCursor_;
 }
 
 ScreenPosition MemoryVideo::Clamp(ScreenPosition at) const {

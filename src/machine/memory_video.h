@@ -38,8 +38,6 @@ class MemoryVideo final : public Video {
   void WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) override;
   void Teletype(std::uint8_t byte) override;
 
-  ScreenPosition StartPosition() override { return start_; }
-
   void Flush() override { ++flushes_; }
   void Restore() override { ++restores_; }
 
@@ -71,7 +69,6 @@ class MemoryVideo final : public Video {
   std::uint8_t columns_;
   std::uint8_t rows_;
   std::vector<Cell> cells_;
-  ScreenPosition start_;
   ScreenPosition biosCursor_;
   ScreenPosition hardwareCursor_;
   std::uint16_t shape_;

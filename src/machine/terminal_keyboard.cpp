@@ -14,6 +14,17 @@ TerminalKeyboard::TerminalKeyboard(int fd, int escapePauseMs)
   termios mode{};
   if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &mode) == 0) {
     saved_ = mode;
+    // Between waits for keys the terminal keeps its own mode but does not
+    // echo: keys typed while the program works would otherwise be drawn
+    // into the program's screen. They stay queued, for the next read or for
+    // a discard.
+    quietMode_ = mode;
+    quietMode_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    rawMode_ = ByteInput(mode);
+    rawMode_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    rawMode_.c_iflag &= ~static_cast<tcflag_t>(BRKINT);
+    rawMode_.c_cc[VMIN] = 1;
+    rawMode_.c_cc[VTIME] = 0;
     EnterQuiet();
   }
 }
@@ -22,34 +33,52 @@ TerminalKeyboard::~TerminalKeyboard() {
   Restore();
 }
 
-void TerminalKeyboard::EnterRaw() {
-  if (raw_ || !saved_) return;
-  termios raw = *saved_;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
+termios ByteInput(const termios& found) {
+  termios mode = found;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  return mode;
 }
 
-// Between waits for keys the terminal keeps its own mode but does not echo:
-// keys typed while the program works would otherwise be drawn into the
-// program's screen. They stay queued, for the next read or for a discard.
+void TerminalKeyboard::Apply(Mode mode, const termios& settings) {
+  const Mode before = mode_.exchange(mode);
+  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) mode_.store(before);
+}
+
+void TerminalKeyboard::EnterRaw() {
+  if (mode_.load() == Mode::kRaw || !saved_) return;
+  Apply(Mode::kRaw, rawMode_);
+}
+
 void TerminalKeyboard::EnterQuiet() {
   if (!saved_) return;
-  termios quiet = *saved_;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  ::tcsetattr(fd_, TCSANOW, &quiet);
-  raw_ = false;
+  Apply(Mode::kQuiet, quietMode_);
 }
 
 void TerminalKeyboard::Restore() {
-  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
-  raw_ = false;
+  if (saved_) Apply(Mode::kFound, *saved_);
 }
 
 void TerminalKeyboard::StopAwaiting() {
-  if (raw_) EnterQuiet();
+  if (mode_.load() == Mode::kRaw) EnterQuiet();
+}
+
+void TerminalKeyboard::PutBackNow() const noexcept {
+  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
+}
+
+void TerminalKeyboard::ResumeNow() const noexcept {
+  if (!saved_) return;
+  switch (mode_.load()) {
+    case Mode::kRaw:
+      ::tcsetattr(fd_, TCSANOW, &rawMode_);
+      break;
+    case Mode::kQuiet:
+      ::tcsetattr(fd_, TCSANOW, &quietMode_);
+      break;
+    case Mode::kFound:
+      break;
+  }
 }
 
 TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
@@ -59,9 +88,11 @@ TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
   }
   pollfd p{fd_, POLLIN, 0};
   int ready = 0;
-  do {
+  for (;;) {
     ready = ::poll(&p, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
+    if (ready >= 0 || errno != EINTR) break;
+    if (interrupted_) interrupted_();
+  }
   if (ready == 0) return ReadResult::kNothing;
   std::array<std::uint8_t, 64> bytes{};
   ssize_t n = -1;
@@ -74,10 +105,19 @@ TerminalKeyboard::ReadResult TerminalKeyboard::ReadBytes(int timeoutMs) {
     gone_ = true;
     return ReadResult::kGone;
   }
-  decoded_.clear();
-  for (ssize_t i = 0; i < n; ++i) decoder_.Feed(bytes[static_cast<std::size_t>(i)], decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  Decode(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(n)));
   return ReadResult::kBytes;
+}
+
+void TerminalKeyboard::Decode(std::span<const std::uint8_t> bytes) {
+  decoded_.clear();
+  for (const std::uint8_t byte : bytes) decoder_.Feed(byte, decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+}
+
+void TerminalKeyboard::TypedAhead(std::string_view bytes) {
+  Decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size()));
 }
 
 void TerminalKeyboard::Fill(bool wait) {

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
+#include <utility>
 
 #include "machine/cp437.h"
+#include "machine/host_signals.h"
+#include "machine/terminal_keyboard.h"
 
 namespace morvalen::machine {
 
@@ -33,23 +38,53 @@ TextMode QueryMode(int fd) {
           static_cast<std::uint8_t>(std::clamp<int>(size.ws_row, 2, 255))};
 }
 
-// Asks the terminal where its cursor is (DSR 6) and reads "ESC [ r ; c R".
-// No answer within the time-out: none.
-std::optional<ScreenPosition> QueryCursor(int outputFd, int inputFd, int timeoutMs) {
-  if (inputFd < 0 || !::isatty(inputFd)) return std::nullopt;
+// The position in a cursor position report "ESC [ r ; c R" (1-based);
+// none when `text` is no such report.
+std::optional<ScreenPosition> ParseReport(std::string_view text) {
+  if (text.size() < 6 || text.substr(0, 2) != "\x1b[" || text.back() != 'R') return std::nullopt;
+  std::array<int, 2> numbers{0, 0};
+  std::size_t which = 0;
+  bool digit = false;
+  for (const char c : text.substr(2, text.size() - 3)) {
+    if (c >= '0' && c <= '9') {
+      numbers[which] = std::min(numbers[which] * 10 + (c - '0'), 1000);
+      digit = true;
+    } else if (c == ';' && which == 0 && digit) {
+      which = 1;
+      digit = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const auto [row, column] = numbers;
+  if (which != 1 || !digit || row < 1 || column < 1 || row > 255 || column > 255) {
+    return std::nullopt;
+  }
+  return ScreenPosition{static_cast<std::uint8_t>(row - 1), static_cast<std::uint8_t>(column - 1)};
+}
+
+struct CursorQuery {
+  std::optional<ScreenPosition> at;  // none: no answer in time
+  std::string typedAhead;            // bytes that came before the answer
+};
+
+// Asks the terminal where its cursor is (DSR 6) and reads the answer. Keys
+// typed meanwhile arrive before it, in the same form as the keyboard reads
+// them; they are kept for the keyboard.
+CursorQuery QueryCursor(int outputFd, int inputFd, int timeoutMs) {
+  CursorQuery query;
+  if (inputFd < 0 || !::isatty(inputFd)) return query;
   termios saved{};
-  if (::tcgetattr(inputFd, &saved) != 0) return std::nullopt;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(inputFd, TCSANOW, &raw);
-  constexpr char kAsk[] = "\x1b[6n";
-  std::optional<ScreenPosition> result;
-  if (::write(outputFd, kAsk, sizeof kAsk - 1) == static_cast<ssize_t>(sizeof kAsk - 1)) {
-    std::string answer;
+  if (::tcgetattr(inputFd, &saved) != 0) return query;
+  termios mode = ByteInput(saved);
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  ::tcsetattr(inputFd, TCSANOW, &mode);
+  constexpr std::string_view kAsk = "\x1b[6n";
+  std::string bytes;
+  if (::write(outputFd, kAsk.data(), kAsk.size()) == static_cast<ssize_t>(kAsk.size())) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (answer.size() < 32) {
+    for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             deadline - std::chrono::steady_clock::now())
                             .count();
@@ -58,30 +93,20 @@ std::optional<ScreenPosition> QueryCursor(int outputFd, int inputFd, int timeout
       if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
       char c = 0;
       if (::read(inputFd, &c, 1) != 1) break;
-      if (answer.empty() && c != '\x1b') continue;  // typed ahead: dropped
-      answer.push_back(c);
-      if (c == 'R') break;
-    }
-    int row = 0;
-    int column = 0;
-    std::size_t i = 2;
-    if (answer.size() > 3 && answer[1] == '[') {
-      while (i < answer.size() && answer[i] >= '0' && answer[i] <= '9') {
-        row = row * 10 + (answer[i++] - '0');
-      }
-      if (i < answer.size() && answer[i] == ';') ++i;
-      while (i < answer.size() && answer[i] >= '0' && answer[i] <= '9') {
-        column = column * 10 + (answer[i++] - '0');
-      }
-      if (i < answer.size() && answer[i] == 'R' && row > 0 && column > 0 && row <= 255 &&
-          column <= 255) {
-        result = ScreenPosition{static_cast<std::uint8_t>(row - 1),
-                                static_cast<std::uint8_t>(column - 1)};
+      bytes.push_back(c);
+      if (c != 'R') continue;
+      const std::size_t escape = bytes.rfind('\x1b');
+      if (escape == std::string::npos) continue;
+      query.at = ParseReport(std::string_view(bytes).substr(escape));
+      if (query.at) {
+        bytes.resize(escape);
+        break;
       }
     }
   }
   ::tcsetattr(inputFd, TCSANOW, &saved);
-  return result;
+  query.typedAhead = std::move(bytes);
+  return query;
 }
 
 void AppendNumber(std::string& out, unsigned value) {
@@ -123,14 +148,16 @@ TerminalVideo::TerminalVideo(int outputFd, int inputFd, int reportTimeoutMs)
   drawn_.assign(cells, Cell{});
   known_.assign(cells, false);
   dirty_.assign(cells, false);
-  const std::optional<ScreenPosition> at = QueryCursor(outputFd, inputFd, reportTimeoutMs);
-  start_ =
+  CursorQuery query = QueryCursor(outputFd, inputFd, reportTimeoutMs);
+  const std::optional<ScreenPosition> at = query.at;
+  typedAhead_ = std::move(query.typedAhead);
+  const ScreenPosition start =
       at ? ScreenPosition{std::min<std::uint8_t>(at->row, static_cast<std::uint8_t>(Rows() - 1)),
                           std::min<std::uint8_t>(at->column,
                                                  static_cast<std::uint8_t>(Columns() - 1))}
          : ScreenPosition{static_cast<std::uint8_t>(Rows() - 1), 0};
-  if (at) terminalCursor_ = start_;
-  model_.SetCursorPosition(start_);
+  if (at) terminalCursor_ = start;
+  model_.SetCursorPosition(start);
 }
 
 TerminalVideo::~TerminalVideo() {
@@ -352,7 +379,13 @@ void TerminalVideo::WriteOut() {
   std::size_t done = 0;
   while (done < out_.size()) {
     const ssize_t n = ::write(outputFd_, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      // A signal waits for this write: what is left stays for it.
+      if (!SignalWaiting()) continue;
+      bytesWritten_ += done;
+      out_.erase(0, done);
+      return;
+    }
     if (n <= 0) break;  // the terminal is gone: nothing more can be shown
     done += static_cast<std::size_t>(n);
   }
@@ -368,19 +401,23 @@ void TerminalVideo::Flush() {
   if (!out_.empty()) WriteOut();
 }
 
-std::string TerminalVideo::RestoreSequence() const {
-  std::string s;
-  if (regionSet_) s += "\x1b[r";
-  if (terminalAttribute_ != kDefaultAttribute) s += "\x1b[0m";
-  if (shapeSet_) s += "\x1b[0 q";
-  if (cursorHidden_) s += "\x1b[?25h";
+FixedText<64> TerminalVideo::RestoreText() const noexcept {
+  FixedText<64> s;
+  if (regionSet_) s.Append("\x1b[r");
+  if (terminalAttribute_ != kDefaultAttribute) s.Append("\x1b[0m");
+  if (shapeSet_) s.Append("\x1b[0 q");
+  if (cursorHidden_) s.Append("\x1b[?25h");
   const ScreenPosition at = model_.HardwareCursor();
-  s += "\x1b[";
-  AppendNumber(s, at.row + 1u);
-  s += ';';
-  AppendNumber(s, at.column + 1u);
-  s += 'H';
+  s.Append("\x1b[");
+  s.AppendNumber(at.row + 1u);
+  s.Append(";");
+  s.AppendNumber(at.column + 1u);
+  s.Append("H");
   return s;
+}
+
+std::string TerminalVideo::RestoreSequence() const {
+  return std::string(RestoreText().view());
 }
 
 void TerminalVideo::Restore() {

@@ -11,8 +11,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "machine/fixed_text.h"
 #include "machine/memory_video.h"
 #include "machine/video.h"
 
@@ -21,8 +23,9 @@ namespace morvalen::machine {
 class TerminalVideo final : public Video {
  public:
   // Draws on `outputFd`; the cursor position report is read from `inputFd`
-  // (the same terminal), waiting at most `reportTimeoutMs`. The size comes
-  // from the terminal (80x25 when it reports none).
+  // (the same terminal), waiting at most `reportTimeoutMs`; the BIOS cursor
+  // starts there (on the last row without an answer). The size comes from
+  // the terminal (80x25 when it reports none).
   TerminalVideo(int outputFd, int inputFd, int reportTimeoutMs = 300);
   ~TerminalVideo() override;
   TerminalVideo(const TerminalVideo&) = delete;
@@ -43,13 +46,28 @@ class TerminalVideo final : public Video {
                 std::uint8_t attribute) override;
   void WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) override;
   void Teletype(std::uint8_t byte) override;
-  ScreenPosition StartPosition() override { return start_; }
   void Flush() override;
   void Restore() override;
 
   // The bytes that put the terminal back as found, with the cursor at the
   // hardware cursor's place (what a signal handler writes).
   std::string RestoreSequence() const;
+  // The bytes typed on `inputFd` before the position report came, handed
+  // over once (to the keyboard, whose keys they are).
+  std::string TakeTypedAhead() { return std::exchange(typedAhead_, {}); }
+
+  // Draws the changed cells into the pending output now, so that a signal
+  // handler finds all of it there.
+  void Render() { Sync(); }
+  // For the signal handlers: plain writes of what is already held. The
+  // pending output, then (unless the terminal is put back already) the
+  // restore sequence.
+  void WriteOutNow() noexcept;
+  void WriteRestoreNow() noexcept;
+  // After a stop has put the terminal back: its modes are as found, and
+  // what it shows is not known, so each mode is set again and every cell
+  // drawn so far is drawn again.
+  void ForgetTerminalState() noexcept;
   // Bytes written to the terminal so far.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
 
@@ -65,10 +83,11 @@ class TerminalVideo final : public Video {
   void ApplyCursor();
   void TeletypeLineFeed();
   void WriteOut();
+  FixedText<64> RestoreText() const noexcept;
 
   int outputFd_;
   MemoryVideo model_;
-  ScreenPosition start_;
+  std::string typedAhead_;
   // What the terminal shows, as far as known: a cell written or cleared by
   // us. Cells never touched keep whatever the terminal had.
   std::vector<Cell> drawn_;

@@ -3,14 +3,31 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include "machine/above_standard.h"
+
 namespace morvalen::machine {
+namespace {
+
+// The run goes on without a trace; the user learns why there is none.
+void ReportUnusableTrace(const std::string& path, int reason) {
+  const std::string line =
+      "morvalen: no trace: cannot open " + path + ": " + std::strerror(reason) + "\n";
+  const ssize_t ignored = ::write(2, line.data(), line.size());
+  static_cast<void>(ignored);
+}
+
+}  // namespace
 
 TraceLog TraceLog::ToFile(const std::string& path) {
   TraceLog log;
-  log.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  log.fd_ = AboveStandardHandles(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644));
+  if (log.fd_ < 0) ReportUnusableTrace(path, errno);
   return log;
 }
 

@@ -15,7 +15,7 @@ class TraceLog {
  public:
   TraceLog() = default;  // off
   // Appends to the host file `path` (created if missing); off if it cannot
-  // be opened.
+  // be opened, and then one line on standard error says why.
   static TraceLog ToFile(const std::string& path);
   // Keeps the lines in memory (see lines()).
   static TraceLog InMemory();

@@ -40,7 +40,6 @@ class TracingVideo final : public Video {
   void WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) override;
   void Teletype(std::uint8_t byte) override;
 
-  ScreenPosition StartPosition() override { return inner_.StartPosition(); }
   void Flush() override { inner_.Flush(); }
   void Restore() override { inner_.Restore(); }
 

@@ -42,6 +42,7 @@ class Video {
   virtual Cell CellAt(ScreenPosition at) const = 0;
 
   // BIOS cursor word of the active page (0040:0050): column low, row high.
+  // At start it holds where the display's cursor was.
   virtual ScreenPosition BiosCursor() const = 0;
   virtual void SetBiosCursor(ScreenPosition at) = 0;
 
@@ -60,9 +61,6 @@ class Video {
   // 0Eh: teletype output at the BIOS cursor (CR, LF, BEL and backspace act;
   // LF on the last row scrolls the whole screen). DOS console output uses it.
   virtual void Teletype(std::uint8_t byte) = 0;
-
-  // Where the output position stood when the program started.
-  virtual ScreenPosition StartPosition() = 0;
 
   // Push what has been drawn to the display (before a key is awaited, before
   // direct output, at exit).

@@ -102,7 +102,8 @@ TEST(LineEditorKeys, EachKeyOnTheScreen) {
       {"Ctrl-J does nothing", T("ab") + K(0x0A) + T("c"), "abc", 4},
       {"control characters are placed", T("\x01\x04\x0f\x10\x11\x13\x16\x1a"),
        "\x01\x04\x0f\x10\x11\x13\x16\x1a", 9},
-      {"FDh cannot be entered, 80h and FFh can", K(0xFD) + K(0x80) + K(0xFF), "\x80\xff", 3},
+      {"FDh cannot be entered, 7Fh, 80h and FFh can", K(0xFD) + K(0x7F) + K(0x80) + K(0xFF),
+       "\x7f\x80\xff", 4},
       {"function keys do nothing",
        T("a") + K(keys::kF1) + K(keys::kF10) + K(keys::kF11) + K(keys::kF12) + T("b"), "ab", 3},
       {"keys that beep",
@@ -111,6 +112,10 @@ TEST(LineEditorKeys, EachKeyOnTheScreen) {
            K(keys::kShiftF1) + K(keys::kAltA) + K(0x07) + K(0x0C) + K(0x1E) + K(0x1F) + T("b"),
        "ab", 3, 14},
       {"unnamed extended keys are ignored", T("a") + K(0x9900) + K(0x0100) + T("b"), "ab", 3},
+      {"Alt with a key the table does not name is ignored",
+       T("a") + K(0x3400) + K(0x3300) + K(0x3500) + K(0x0E00) + K(0xA500) + K(0x1C00) + K(0x1A00) +
+           K(0x2700) + T("b"),
+       "ab", 3},
   };
   for (const KeyCase& c : cases) {
     ConsoleRig rig({}, 80, 25, {2, 0});

@@ -155,7 +155,7 @@ TEST_F(TerminalSession, CtrlCBreaksAfterTheTypedText) {
   session_->SendKeys("C-c");
   ASSERT_EQ(WaitForRow("? 12*Break*", screen), r) << ScreenText(screen);
   ASSERT_EQ(WaitForRow("Hit any key to return to system", screen), r + 1) << ScreenText(screen);
-  session_->SendKeys("x", true);
+  EXPECT_TRUE(session_->TypeUntil("x", [&] { return std::filesystem::exists(Dir() / "rc"); }));
   ExpectEnd("255");
 }
 

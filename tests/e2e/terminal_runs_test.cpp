@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/binary_run.h"
@@ -19,17 +21,28 @@ using testing::TmuxSession;
 using testing::WaitUntil;
 using Screen = testing::TerminalScreen;
 
+// What the shell does before the program starts.
+struct BeforeTheRun {
+  std::string environment;  // more NAME=value settings for the program
+  std::string commands;     // shell commands run before the terminal is noted
+  bool waitForGo = false;   // the shell notes "waiting", and waits for a "go"
+};
+
 // One run of the program in a fresh terminal. The shell around it notes the
 // terminal's settings before and after the run and the run's exit code.
 class TerminalRun {
  public:
-  explicit TerminalRun(const std::string& temp)
+  explicit TerminalRun(const std::string& temp, const BeforeTheRun& before = {})
       : session_(::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                 "stty -g > " + Path("before") + "; env TEMP=" + temp + " " + MORVALEN_BINARY +
+                 before.commands + "stty -g > " + Path("before") + "; " + WaitCommand(before) +
+                     "env TEMP=" + temp + " " + before.environment + " " + MORVALEN_BINARY +
                      "; echo $? > " + Path("exit.tmp") + "; stty -g > " + Path("after") + "; mv " +
                      Path("exit.tmp") + " " + Path("exit") + "; exec sleep 600") {}
 
   const TmuxSession& terminal() const { return session_; }
+  // Writes a note the shell may be waiting for.
+  void Note(const std::string& name) const { std::ofstream(Path(name)).put('\n'); }
+  bool Noted(const std::string& name) const { return fs::exists(notes_.path() / name); }
 
   bool Ended() const { return fs::exists(notes_.path() / "exit"); }
   int ExitCode() {
@@ -44,9 +57,18 @@ class TerminalRun {
   bool WaitForRow(std::size_t row, const std::string& text) const {
     return session_.WaitForScreen([&](const Screen& s) { return s[row] == text; });
   }
+  // Hits `key` for the key prompt until the run ends.
+  void HitKeyAfterThePause(const std::string& key) const {
+    EXPECT_TRUE(session_.TypeUntil(key, [this] { return Ended(); })) << "the run did not end";
+  }
 
  private:
   std::string Path(const std::string& name) const { return (notes_.path() / name).string(); }
+  std::string WaitCommand(const BeforeTheRun& before) const {
+    if (!before.waitForGo) return "";
+    return "touch " + Path("waiting") + "; while [ ! -e " + Path("go") +
+           " ]; do sleep 0.02; done; ";
+  }
   TemporaryDirectory notes_;
   TmuxSession session_;
 };
@@ -103,7 +125,7 @@ TEST_F(TerminalRunTest, BreakAfterTwelveShowsTheKeyPrompt) {
   ASSERT_TRUE(run.WaitForRow(1, "Hit any key to return to system"))
       << ::testing::PrintToString(run.terminal().Screen());
   EXPECT_FALSE(run.Ended());
-  run.terminal().SendKeys("x", true);
+  run.HitKeyAfterThePause("x");
   EXPECT_EQ(run.ExitCode(), 255);
   EXPECT_EQ(run.terminal().Screen(), Rows({"? 12*Break*", "Hit any key to return to system"}));
   run.ExpectSettingsPutBack();
@@ -118,7 +140,7 @@ TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
   ASSERT_TRUE(run.WaitForRow(5, "Hit any key to return to system"))
       << ::testing::PrintToString(run.terminal().Screen());
   EXPECT_FALSE(run.Ended());
-  run.terminal().SendKeys("y", true);
+  run.HitKeyAfterThePause("y");
   EXPECT_EQ(run.ExitCode(), 76);
   // Once the terminal is back, standard error (the terminal here too) says
   // it in the host's words, on the row after the key prompt.
@@ -142,9 +164,139 @@ TEST_F(TerminalRunTest, KeyTypedAheadOfThePromptDoesNotEndTheWait) {
   ASSERT_TRUE(run.terminal().WaitForScreen(
       [](const Screen& s) { return s[5] == "Hit any key to return to system"; }));
   EXPECT_FALSE(WaitUntil([&] { return run.Ended(); }, std::chrono::milliseconds(500)));
-  run.terminal().SendKeys("y", true);
+  run.HitKeyAfterThePause("y");
   EXPECT_EQ(run.ExitCode(), 76);
   run.ExpectSettingsPutBack();
+}
+
+// The key prompt is on the screen before its pause starts: a key hit 30 ms
+// after it appears falls into the pause and is discarded; a key after the
+// pause ends the run. When the prompt cannot be seen to appear in time (a
+// loaded machine), the run is tried again.
+TEST_F(TerminalRunTest, KeyHitAsTheKeyPromptAppearsIsDiscarded) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kHitAfter = std::chrono::milliseconds(30);
+  constexpr auto kWellInsideThePause = std::chrono::milliseconds(150);
+  for (int attempt = 1;; ++attempt) {
+    TerminalRun run((temp_.path() / "missing").string());
+    ASSERT_TRUE(run.WaitForRow(0, "?"));
+    run.terminal().SendKeys("1", true);
+    run.terminal().SendKeys("Enter");
+    // The screen is read without a break, so the prompt is seen soon after
+    // it appears; it appeared after the last look that did not show it.
+    Clock::time_point lastWithout = Clock::now();
+    const Clock::time_point deadline = lastWithout + std::chrono::seconds(15);
+    while (run.terminal().Screen()[5] != "Hit any key to return to system") {
+      ASSERT_LT(Clock::now(), deadline) << "no key prompt";
+      lastWithout = Clock::now();
+    }
+    std::this_thread::sleep_for(kHitAfter);
+    run.terminal().SendKeys("y", true);
+    if (Clock::now() - lastWithout >= kWellInsideThePause) {
+      ASSERT_LT(attempt, 3) << "the key could not be hit inside the pause";
+      continue;
+    }
+    EXPECT_FALSE(WaitUntil([&] { return run.Ended(); }, std::chrono::milliseconds(500)))
+        << "a key hit as the prompt appeared ended the run";
+    run.HitKeyAfterThePause("n");
+    EXPECT_EQ(run.ExitCode(), 76);
+    run.ExpectSettingsPutBack();
+    return;
+  }
+}
+
+// Keys at the prompt, each followed by a 5 (which shows that the key before
+// it has been read): Alt with a key the key table does not name leaves the
+// line as it was, Alt with a letter beeps and leaves it too, and the house
+// glyph typed enters its byte, 7Fh, shown as the glyph again.
+TEST_F(TerminalRunTest, AltKeysLeaveTheLineAndTypedGlyphsEnterTheirBytes) {
+  struct Case {
+    const char* key;  // in tmux's names, or text
+    bool literal;
+    const char* line;   // the line after the key and the 5
+    std::size_t added;  // characters after "? 12"
+  };
+  const Case cases[] = {
+      {"M-.", false, "? 125", 1},
+      {"M-,", false, "? 125", 1},
+      {"M-/", false, "? 125", 1},
+      {"M-BSpace", false, "? 125", 1},
+      {"M-Tab", false, "? 125", 1},
+      {"M-Enter", false, "? 125", 1},
+      {"M-Escape", false, "? 125", 1},
+      {"M-\\;", false, "? 125", 1},  // tmux reads a bare ";" as a separator
+      {"M-a", false, "? 125", 1},
+      {"\u2302", true, "? 12\u23025", 2},
+  };
+  TerminalRun run(temp_.path().string());
+  ASSERT_TRUE(run.WaitForRow(0, "?"));
+  run.terminal().SendKeys("12", true);
+  ASSERT_TRUE(run.WaitForRow(0, "? 12"));
+  for (const Case& c : cases) {
+    run.terminal().SendKeys(c.key, c.literal);
+    run.terminal().SendKeys("5", true);
+    EXPECT_TRUE(run.WaitForRow(0, c.line)) << c.key << "\n"
+                                           << testing::ScreenText(run.terminal().Screen());
+    for (std::size_t i = 0; i < c.added; ++i) run.terminal().SendKeys("BSpace");
+    ASSERT_TRUE(run.WaitForRow(0, "? 12")) << c.key;
+  }
+  run.terminal().SendKeys("Enter");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.terminal().Screen()[0], "? 12");
+  EXPECT_EQ(run.terminal().Screen()[12], " 36  12");
+  run.ExpectSettingsPutBack();
+}
+
+// NO87's text is written at start-up where the cursor stands; the console
+// starts on the row below it. From the last row the text scrolls the whole
+// screen up, and the console's first line scrolls the rows above the last
+// once more.
+TEST_F(TerminalRunTest, TheNo87LineStaysAndThePromptFollowsIt) {
+  struct Case {
+    const char* name;
+    std::string environment;
+    std::string commands;
+    std::size_t promptRow;  // where "?" is first shown
+    std::size_t firstRow;   // of the rows at the end; every other row is empty
+    std::vector<std::string> rows;
+  };
+  const std::string toTheLastRow = "printf '\\n%.0s' $(seq 24); ";
+  const Case cases[] = {
+      {"a value", "NO87=hello", "", 1, 0, {"hello", "? 1", " 36  1"}},
+      {"blanks only", "NO87='   '", "", 0, 0, {"? 1", " 36  1"}},
+      {"a value from the last row", "NO87=hello", toTheLastRow, 23, 20, {"hello", "? 1", " 36  1"}},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run(temp_.path().string(), {c.environment, c.commands, false});
+    ASSERT_TRUE(run.WaitForRow(c.promptRow, "?")) << c.name << "\n"
+                                                  << testing::ScreenText(run.terminal().Screen());
+    run.terminal().SendKeys("1", true);
+    run.terminal().SendKeys("Enter");
+    EXPECT_EQ(run.ExitCode(), 0) << c.name;
+    Screen expected(25);
+    std::copy(c.rows.begin(), c.rows.end(), expected.begin() + static_cast<long>(c.firstRow));
+    EXPECT_EQ(run.terminal().Screen(), expected) << c.name << "\n"
+                                                 << testing::ScreenText(run.terminal().Screen());
+    run.ExpectSettingsPutBack();
+  }
+}
+
+// Keys typed before the terminal answers the start-up's cursor position
+// report come ahead of the answer; they are the first keys the count
+// dialogue reads. The terminal is already raw, so they wait unechoed until
+// the program starts.
+TEST_F(TerminalRunTest, KeysTypedBeforeTheStartAreTheFirstKeys) {
+  TerminalRun run(temp_.path().string(), {"", "stty raw -echo; ", true});
+  ASSERT_TRUE(WaitUntil([&] { return run.Noted("waiting"); }));
+  run.terminal().SendKeys("3", true);
+  run.terminal().SendKeys("Enter");
+  // The keys reach the terminal before the program starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.Note("go");
+  EXPECT_EQ(run.ExitCode(), 0) << testing::ScreenText(run.terminal().Screen());
+  EXPECT_EQ(run.terminal().Screen(), Rows({"? 3", " 36  1", " 36  2", " 36  3"}));
+  run.ExpectSettingsPutBack();
+  EXPECT_TRUE(FilesIn(temp_.path()).empty());
 }
 
 TEST_F(TerminalRunTest, FortyFilesScrollAndKeepTheLastRowFree) {

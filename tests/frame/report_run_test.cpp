@@ -87,6 +87,8 @@ TEST(ReportRunTest, HostDivideSignalIsDivisionByZero) {
   const int exitCode = run.Run([&] {
     SetCallSite(run.rt, kOpenSite);
     std::raise(SIGFPE);
+    // The trap is taken at the next DOS service the run-time asks for.
+    OpenFile(run.rt, "C:\\_T001.TMP", 1, 36, kRandomMode);
   });
   EXPECT_EQ(exitCode, 11);
   EXPECT_EQ(run.machine.Output(), ReportAtOpenSite(11));

@@ -50,7 +50,6 @@ TEST(BiosTrace, StoresIntoMemoryAndReadsAreNoServiceCalls) {
   static_cast<void>(video.CellAt({2, 4}));
   static_cast<void>(video.BiosCursor());
   static_cast<void>(video.Columns());
-  static_cast<void>(video.StartPosition());
   video.Flush();
   EXPECT_TRUE(machine.Trace().empty());
   EXPECT_EQ(machine.screen().RowText(2), "    abc");

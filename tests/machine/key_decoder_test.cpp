@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/cp437.h"
@@ -35,7 +36,6 @@ TEST(KeyDecoder, TerminalBytesBecomeTheKeyWordsOfTheKeyTable) {
       {"\x05\x0b\x0e\x12\x15", {0x1205, 0x250B, 0x310E, 0x1312, 0x1615}},
       {"\x1c\x1d", {0x2B1C, 0x1B1D}},
       {"\x1b", {keys::kEsc}},  // alone, after the pause
-      {"\x1b\x1b", {keys::kEsc, keys::kEsc}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
       {"\x1bOA\x1bOD\x1bOH\x1bOF", {keys::kUp, keys::kLeft, keys::kHome, keys::kEnd}},
       {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
@@ -49,14 +49,8 @@ TEST(KeyDecoder, TerminalBytesBecomeTheKeyWordsOfTheKeyTable) {
        {keys::kF1, 0x3E00, 0x3F00, keys::kF10, keys::kF11, keys::kF12}},
       {"\x1b[1;2P\x1b[15;5~\x1b[24;3~", {keys::kShiftF1, 0x6200, 0x8C00}},
       {"\x1b[[A\x1b[[E", {keys::kF1, 0x3F00}},
-      {"\x1b"
-       "a\x1b"
-       "1\x1b-",
-       {keys::kAltA, 0x7800, 0x8200}},
-      {"\x1b[200~", {}},             // no key: nothing
-      {"\x1b[12;40R", {}},           // a cursor report: nothing
-      {"\x1b[", {keys::kEsc, '['}},  // Alt-[ after the pause
-      {"\x1b\r", {keys::kEsc, keys::kEnter}},
+      {"\x1b[200~", {}},    // no key: nothing
+      {"\x1b[12;40R", {}},  // a cursor report: nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
@@ -76,9 +70,50 @@ TEST(KeyDecoder, Utf8BecomesTheCodePageByteOrNothing) {
       {"\xc2\xa0", {0xFF}},          // no-break space
       {"\xe2\x82\xac", {}},          // euro sign: none
       {"\xf0\x9f\x98\x80x", {'x'}},  // outside the code page
-      {"\xe2\x98\xba", {}},          // the glyph of 01h is no typed character
       {"\xc3x", {'x'}},              // broken: dropped, the byte stands
       {"\xc0\x80\x80y", {'y'}},      // overlong and stray bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// ESC and a byte that begins no sequence is that key with Alt, as the
+// enhanced keyboard reports it; where the keyboard has no such key, nothing.
+TEST(KeyDecoder, EscapeAndAKeyIsThatKeyWithAlt) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"\x1b"
+       "a",
+       {keys::kAltA}},
+      {"\x1b"
+       "A",
+       {keys::kAltA}},  // Alt ignores Shift
+      {"\x1b"
+       "1\x1b"
+       "0\x1b-\x1b=",
+       {0x7800, 0x8100, 0x8200, 0x8300}},
+      {"\x1b!\x1b_\x1b+", {0x7800, 0x8200, 0x8300}},  // shifted: the same keys
+      {"\x1b.\x1b,\x1b/", {0x3400, 0x3300, 0x3500}},
+      {"\x1b>\x1b<\x1b?", {0x3400, 0x3300, 0x3500}},
+      {"\x1b;\x1b'\x1b`\x1b\\\x1b]", {0x2700, 0x2800, 0x2900, 0x2B00, 0x1B00}},
+      {"\x1b\x7f\x1b\x08", {0x0E00, 0x0E00}},  // Alt-Backspace
+      {"\x1b\t", {0xA500}},                    // Alt-Tab
+      {"\x1b\r", {0x1C00}},                    // Alt-Enter
+      {"\x1b ", {0x3920}},                     // Alt-Space types its blank
+      {"\x1b\x1b", {0x0100}},                  // Alt-Esc, after the pause
+      {"\x1b[", {0x1A00}},                     // Alt-[, after the pause
+      {"\x1bO", {0x1800}},                     // Alt-O, after the pause
+      {"\x1b\x01\x1b\x1a", {}},                // Ctrl and Alt: no key
+      {"\x1b\xc3\xa9x", {'x'}},                // Alt with a typed character: none
+      {"\x1b\x1b[A\x1b\x1bOP\x1b\x1b[3~", {0x9800, 0x6800, 0xA300}},  // ESC ESC and a sequence
+      {"\x1b\x1b"
+       "a",
+       {0x0100, 'a'}},
+      {"\x1b\x1b\x1b", {0x0100, keys::kEsc}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
@@ -100,15 +135,52 @@ TEST(KeyDecoder, HoldsAnUnfinishedSequenceUntilItEndsOrThePausePasses) {
   EXPECT_EQ(keys, std::vector<std::uint16_t>{keys::kCtrlRight});
 }
 
-TEST(CodePage437, GlyphsRoundTripForTheTypedRange) {
-  EXPECT_EQ(Cp437Utf8('A'), "A");
-  EXPECT_EQ(Cp437Utf8(0x00), " ");
-  EXPECT_EQ(Cp437Utf8(0x01), "\xe2\x98\xba");
-  EXPECT_EQ(Cp437Utf8(0xFF), "\xc2\xa0");
-  EXPECT_EQ(Cp437Utf8(0x7F), "\xe2\x8c\x82");
-  for (int b = 0x20; b <= 0xFF; ++b) {
-    if (b == 0x7F) continue;
-    EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(static_cast<std::uint8_t>(b))), b) << b;
+// The code page as the screen shows it: row n holds the glyphs of bytes
+// n0h to nFh. 00h shows as a blank; FFh is the no-break space.
+constexpr const char* kGlyphRows[16] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",       // 00h
+    "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",       // 10h
+    " !\"#$%&'()*+,-./",      // 20h
+    "0123456789:;<=>?",       // 30h
+    "@ABCDEFGHIJKLMNO",       // 40h
+    "PQRSTUVWXYZ[\\]^_",      // 50h
+    "`abcdefghijklmno",       // 60h
+    "pqrstuvwxyz{|}~⌂",       // 70h
+    "ÇüéâäàåçêëèïîìÄÅ",       // 80h
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",       // 90h
+    "áíóúñÑªº¿⌐¬½¼¡«»",       // A0h
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",       // B0h
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",       // C0h
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",       // D0h
+    "αßΓπΣσµτΦΘΩδ∞φε∩",       // E0h
+    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",  // F0h
+};
+
+// The characters of a UTF-8 string, each as its bytes.
+std::vector<std::string> Characters(std::string_view text) {
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    characters.emplace_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// Every byte shows as its glyph, and every glyph typed enters its byte (the
+// blank of 00h is the typed blank, 20h).
+TEST(CodePage437, EveryByteShowsAsItsGlyphAndEveryGlyphTypedEntersItsByte) {
+  for (std::size_t row = 0; row < 16; ++row) {
+    const std::vector<std::string> glyphs = Characters(kGlyphRows[row]);
+    ASSERT_EQ(glyphs.size(), 16u) << kGlyphRows[row];
+    for (std::size_t column = 0; column < 16; ++column) {
+      const auto byte = static_cast<std::uint8_t>(row * 16 + column);
+      const std::uint16_t typed = byte == 0x00 ? 0x20 : byte;
+      EXPECT_EQ(Cp437Utf8(byte), glyphs[column]) << "byte " << int{byte};
+      EXPECT_EQ(Decode(glyphs[column]), std::vector<std::uint16_t>{typed})
+          << "glyph " << glyphs[column] << " of byte " << int{byte};
+    }
   }
 }
 

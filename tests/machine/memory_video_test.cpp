@@ -16,7 +16,6 @@ TEST(MemoryVideo, StartsBlankWithTheGivenModeAndPosition) {
   MemoryVideo video(40, 10, {9, 3}, 0x0607);
   EXPECT_EQ(video.Columns(), 40);
   EXPECT_EQ(video.Rows(), 10);
-  EXPECT_EQ(video.StartPosition(), (ScreenPosition{9, 3}));
   EXPECT_EQ(video.BiosCursor(), (ScreenPosition{9, 3}));
   EXPECT_EQ(video.CursorShape(), 0x0607);
   EXPECT_EQ(video.CellAt({5, 5}), (Cell{0x20, 0x07}));

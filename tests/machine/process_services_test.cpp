@@ -9,6 +9,7 @@
 
 #include "machine/host_dos_config.h"
 #include "machine/host_process.h"
+#include "machine/tracing_dos.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
@@ -100,6 +101,8 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
         0x00,
         InterruptVector{0x2000, 0, [](const CriticalError&) -> CriticalAction { std::_Exit(42); }});
     std::raise(SIGFPE);
+    // Like an interrupt, the signal is taken at the machine's next service.
+    machine.dos().DirectOutput('x');
     return 1;
   });
   EXPECT_EQ(status, 42);
@@ -108,6 +111,7 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
     inScratch();
     ScriptedMachine machine({.routeDivideSignal = true});
     std::raise(SIGFPE);
+    machine.dos().DirectOutput('x');
     return 1;
   });
   EXPECT_EQ(plain, 256 + SIGFPE);
@@ -141,9 +145,8 @@ TEST(DeviceInfo, TellsConsoleDevicesAndDiskFilesApart) {
   EXPECT_EQ(redirected.dos().SetDeviceInfo(file.value, 0x20).error, DosError::kInvalidFunction);
 
   // /dev/null reached through a drive: a character device, not the console.
-  ScriptedMachine devices({.extraDrives = {'D'}});
-  std::filesystem::create_symlink("/dev/null", devices.DriveDirectory('D') / "NUL");
-  const auto null = devices.dos().Open("D:\\NUL", 0x02);
+  ScriptedMachine devices({.hostDrives = {{'D', "/dev"}}});
+  const auto null = devices.dos().Open("D:\\NULL", 0x02);
   ASSERT_TRUE(null);
   const std::uint16_t info = devices.dos().GetDeviceInfo(null.value).value;
   EXPECT_EQ(info & 0x80, 0x80);
@@ -249,8 +252,9 @@ TEST(Trace, GoesToTheFileThatTheEnvironmentNames) {
   config.output = StandardHandle{-1, false};
   {
     HostDos host(config);
-    host.CurrentDrive();
-    host.Version();
+    TracingDos traced(host, host.trace());
+    traced.CurrentDrive();
+    traced.Version();
   }
   EXPECT_EQ(machine.ReadFile("trace.log"), "19h current drive -> 2 (C:)\n30h version -> 5.00\n");
 }

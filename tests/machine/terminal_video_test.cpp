@@ -106,7 +106,7 @@ TEST(TerminalVideo, ProgressLinesCostLittleMoreThanTheirBytesAndLeaveTheLastRowA
   PtyMachine machine(pty.slave());
   Runtime rt(machine);
   // No answer to the position report: the start is the last row.
-  EXPECT_EQ(machine.video().StartPosition(), (ScreenPosition{24, 0}));
+  EXPECT_EQ(machine.video().BiosCursor(), (ScreenPosition{24, 0}));
   SetUpConsole(rt);
   std::size_t lineBytes = 0;
   for (std::int16_t i = 1; i <= 255; ++i) {

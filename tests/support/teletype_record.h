@@ -41,7 +41,6 @@ class TeletypeRecord final : public machine::Video {
     bytes_.push_back(static_cast<char>(byte));
     screen_.Teletype(byte);
   }
-  machine::ScreenPosition StartPosition() override { return screen_.StartPosition(); }
   void Flush() override { screen_.Flush(); }
   void Restore() override { screen_.Restore(); }
 

@@ -55,7 +55,8 @@ TmuxSession::~TmuxSession() {
 }
 
 bool TmuxSession::Tmux(const std::string& arguments, std::string* output) const {
-  return Capture("tmux -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>/dev/null",
+  // -u: the screen is read back in UTF-8, whatever the locale.
+  return Capture("tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>/dev/null",
                  output);
 }
 
@@ -81,6 +82,22 @@ std::string TmuxSession::Query(const std::string& format) const {
   Tmux("display-message -p -t main " + Quote(format), &value);
   while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
   return value;
+}
+
+bool TmuxSession::ReadsKeys() const {
+  std::string mode;
+  if (!Capture("stty -a -F " + Quote(Query("#{pane_tty}")) + " 2>/dev/null", &mode)) return false;
+  return mode.find("-icanon") != std::string::npos;
+}
+
+bool TmuxSession::TypeUntil(const std::string& text, const std::function<bool()>& done) const {
+  if (!WaitUntil([this] { return ReadsKeys(); })) return false;
+  for (int typed = 0; typed < 10; ++typed) {
+    if (done()) return true;
+    SendKeys(text, true);
+    if (WaitUntil(done, std::chrono::seconds(1))) return true;
+  }
+  return false;
 }
 
 bool TmuxSession::WaitForScreen(const std::function<bool(const TerminalScreen&)>& ready,

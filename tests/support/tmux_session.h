@@ -38,6 +38,16 @@ class TmuxSession {
   // A tmux format about the window, e.g. "#{cursor_flag}".
   std::string Query(const std::string& format) const;
 
+  // Whether the window's terminal takes input byte for byte (no line
+  // editing): the program waits for a key then, and only then.
+  bool ReadsKeys() const;
+
+  // Once the terminal reads keys, types `text` until `done` holds (up to ten
+  // times, a second apart): a key prompt discards the keys of its pause, and
+  // after a break the terminal reads keys already during that pause.
+  // Returns whether `done` came to hold.
+  bool TypeUntil(const std::string& text, const std::function<bool()>& done) const;
+
   // Polls the screen until `ready` holds or the deadline passes; returns
   // whether it held. The second form also gives the last screen seen.
   bool WaitForScreen(const std::function<bool(const TerminalScreen&)>& ready,
