@@ -41,7 +41,10 @@ The open files are limited by ulimit -n. See morvalen(1) for more.
 )";
 
 std::string Quoted(std::string_view argument) {
-  return "'" + std::string(argument) + "'";
+  std::string quoted(1, '\'');
+  quoted += argument;
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace
