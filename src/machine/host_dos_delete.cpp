@@ -30,8 +30,8 @@ DosStatus HostDos::Delete(std::string_view path) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlink(hostPath.c_str()) != 0) {
-      const Failure failure =
-          HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
+                                         HostCall{"unlink", hostPath});
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }

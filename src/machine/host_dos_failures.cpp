@@ -8,7 +8,8 @@
 namespace morvalen::machine {
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
-                                     std::uint8_t drive, int attempt) {
+                                     std::uint8_t drive, int attempt, HostCall call) {
+  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;

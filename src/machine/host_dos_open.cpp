@@ -111,8 +111,8 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
           continue;
         }
       }
-      const Failure failure =
-          HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive,
+                                         attempt, HostCall{"open", hostPath});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -165,8 +165,8 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
       if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
         return Fail<Handle>(DosError::kAccessDenied);
       }
-      const Failure failure =
-          HostFailed(openErrno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"open", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }

@@ -22,6 +22,9 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
                                        : ::read(file->fd, buffer.data(), count);
     if (n >= 0) {
       if (file->positioned) file->position += n;
+      if (file->standard && handle == 0) {
+        inputWatch_.Saw(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+      }
       return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
     }
     if (errno == EINTR) {
@@ -69,8 +72,8 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     if (n == 0) break;
     const int hostErrno = errno;
     if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure =
-        HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice, file->drive, attempt);
+    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
+                                       file->drive, attempt, HostCall{"write", {}});
     if (failure.shortCount) break;
     if (failure.retry) {
       ++attempt;
