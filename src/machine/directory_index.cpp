@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,19 @@ namespace {
 constexpr std::size_t kListingLimit = 8192;
 
 }  // namespace
+
+DirectoryIndex::HeldDirectory::HeldDirectory(const std::string& path)
+    : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ >= 0 && fd_ <= 2) {
+    const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, 3);
+    ::close(fd_);
+    fd_ = moved;
+  }
+}
+
+DirectoryIndex::HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 DirectoryStamp StampFrom(const struct stat& info) {
   return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
@@ -106,8 +120,7 @@ void DirectoryIndex::ForgetWatches() {
   }
   watched_.clear();
   watchedByNumber_.clear();
-  stepStamps_.clear();
-  stepEntry_.reset();
+  ForgetStepStamps();
 }
 
 void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view name,
@@ -161,6 +174,7 @@ std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& host
 
 void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
   stepEntry_.reset();
+  if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
   std::erase_if(stepStamps_, [&directory](const auto& kept) { return kept.first == directory; });
 }
 
@@ -253,7 +267,13 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
   }
   auto found = listings_.find(directory);
   if (found != listings_.end() && found->second.stamp == *stamp) return &found->second;
-  if (const auto large = large_.find(directory); large != large_.end() && large->second == *stamp) {
+  // A directory found too large to list stays so while it is the same
+  // directory: its names are probed, which gives the same answers whatever
+  // its size, and listing it again to learn that it is still large would
+  // cost the scan that probing saves.
+  if (const auto large = large_.find(directory); large != large_.end() &&
+                                                 large->second.stamp.device == stamp->device &&
+                                                 large->second.stamp.inode == stamp->inode) {
     return nullptr;
   }
   std::optional<Listing> listing = ReadListing(directory, *stamp);
@@ -285,7 +305,7 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     if (++seen > kListingLimit) {
-      large_[directory] = stamp;
+      large_[directory] = Large{stamp, HeldDirectory(directory)};
       return std::nullopt;
     }
     EntryKind kind = EntryKind::kUnknown;
@@ -293,6 +313,7 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
     if (item->d_type == DT_REG) kind = EntryKind::kOther;
     AddName(listing, name, kind);
   }
+  large_.erase(directory);  // no longer too large to list
   return listing;
 }
 
@@ -308,6 +329,12 @@ std::vector<std::string> DirectoryIndex::ProbeVariants(const std::string& direct
   // Every spelling of the name by case: one probe each (an 8.3 name has at
   // most 11 letters).
   if (letters.size() > 11) return names;
+  // From the directory's descriptor, so that a probe looks up one name
+  // rather than the whole path.
+  const auto large = large_.find(directory);
+  const bool held = large != large_.end() && large->second.held.fd() >= 0;
+  const std::string prefix = held ? std::string() : directory + "/";
+  const int from = held ? large->second.held.fd() : AT_FDCWD;
   std::string variant(name);
   const std::size_t count = std::size_t{1} << letters.size();
   for (std::size_t bits = 0; bits < count; ++bits) {
@@ -317,13 +344,29 @@ std::vector<std::string> DirectoryIndex::ProbeVariants(const std::string& direct
       c = upper ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
     }
     struct stat info {};
-    const std::string path = directory + "/" + variant;
-    const int found = directoriesOnly ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    const std::string path = prefix + variant;
+    const int found =
+        ::fstatat(from, path.c_str(), &info, directoriesOnly ? 0 : AT_SYMLINK_NOFOLLOW);
     if (found != 0) continue;
     if (directoriesOnly && !S_ISDIR(info.st_mode)) continue;
     names.push_back(variant);
   }
   return names;
+}
+
+std::vector<std::string> DirectoryIndex::StepProbe(const std::string& directory,
+                                                   std::string_view name, bool directoriesOnly) {
+  // The open that misses and the create that follows in one step ask about
+  // the same name: the second is answered from the first's probes.
+  if (stepProbe_ && stepProbe_->directory == directory && stepProbe_->name == name &&
+      stepProbe_->directoriesOnly == directoriesOnly) {
+    return stepProbe_->found;
+  }
+  std::vector<std::string> found = ProbeVariants(directory, name, directoriesOnly);
+  if (stepDepth_ > 0) {
+    stepProbe_ = StepProbed{directory, std::string(name), directoriesOnly, found};
+  }
+  return found;
 }
 
 bool DirectoryIndex::IsDirectory(const std::string& directory, Entry& entry) {
@@ -342,7 +385,7 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
   std::vector<std::string> names;
   Listing* listing = Current(directory, known);
   if (!listing) {
-    if (large_.contains(directory)) return ProbeVariants(directory, name, directoriesOnly);
+    if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
     return names;
   }
   for (std::uint32_t index : SameIgnoringCase(*listing, name)) {

@@ -83,6 +83,7 @@ class DirectoryIndex {
   void ForgetStepStamps() {
     stepStamps_.clear();
     stepEntry_.reset();
+    stepProbe_.reset();
     refreshedInStep_ = false;
   }
   void ForgetStepStamp(const std::string& directory);
@@ -152,6 +153,10 @@ class DirectoryIndex {
   // (a probe of each), for a directory too large to list.
   std::vector<std::string> ProbeVariants(const std::string& directory, std::string_view name,
                                          bool directoriesOnly);
+  // ProbeVariants, answered from the probes of the same name made earlier in
+  // this step while the directory has not changed.
+  std::vector<std::string> StepProbe(const std::string& directory, std::string_view name,
+                                     bool directoriesOnly);
   // The directories of a directory too large to list whose DOS form is
   // `dosName`, read in one pass that keeps only those.
   std::vector<std::string> ScanForDosForm(const std::string& directory, std::string_view dosName);
@@ -177,12 +182,41 @@ class DirectoryIndex {
   std::unordered_map<std::string, Watched> watched_;
   std::unordered_map<int, std::string> watchedByNumber_;
   std::map<std::string, Listing> listings_;
-  // Directories found too large to list, with the stamp they had then.
-  std::map<std::string, Stamp> large_;
+  // A descriptor of a directory the machine holds (never 0, 1 or 2).
+  class HeldDirectory {
+   public:
+    HeldDirectory() = default;
+    explicit HeldDirectory(const std::string& path);
+    ~HeldDirectory();
+    HeldDirectory(HeldDirectory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    HeldDirectory& operator=(HeldDirectory&& other) noexcept {
+      std::swap(fd_, other.fd_);
+      return *this;
+    }
+    int fd() const { return fd_; }
+
+   private:
+    int fd_ = -1;
+  };
+  // A directory found too large to list: the stamp it had then (only its
+  // device and inode count), and a descriptor of it to probe names from.
+  struct Large {
+    Stamp stamp;
+    HeldDirectory held;
+  };
+  std::map<std::string, Large> large_;
   bool refreshedInStep_ = false;
   int stepDepth_ = 0;
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
   std::optional<std::pair<std::string, struct stat>> stepEntry_;
+  // The case variants of one name probed in a large directory in this step.
+  struct StepProbed {
+    std::string directory;
+    std::string name;
+    bool directoriesOnly = false;
+    std::vector<std::string> found;
+  };
+  std::optional<StepProbed> stepProbe_;
   std::uint64_t scans_ = 0;
   int listErrno_ = 0;
 };

@@ -28,30 +28,40 @@ const std::optional<std::string>& DriveMounts::Mount(std::uint8_t drive) const {
   return drive < kDriveCount ? mounts_[drive] : kNone;
 }
 
+std::optional<std::string_view> DriveMounts::Below(const std::string& mount) const {
+  if (mount == "/") return std::string_view(workingDirectory_);
+  if (workingDirectory_.starts_with(mount) &&
+      (workingDirectory_.size() == mount.size() || workingDirectory_[mount.size()] == '/')) {
+    return std::string_view(workingDirectory_).substr(mount.size());
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> DriveMounts::CurrentDirectory(std::uint8_t drive) const {
   const std::optional<std::string>& mount = Mount(drive);
   if (!mount) return std::nullopt;
-  std::string_view below;
-  if (*mount == "/") {
-    below = workingDirectory_;
-  } else if (workingDirectory_.starts_with(*mount) && (workingDirectory_.size() == mount->size() ||
-                                                       workingDirectory_[mount->size()] == '/')) {
-    below = std::string_view(workingDirectory_).substr(mount->size());
-  } else {
-    return std::string{};
-  }
+  const std::optional<std::string_view> below = Below(*mount);
+  if (!below) return std::string{};
   std::string dos;
   std::size_t start = 0;
-  while (start < below.size()) {
-    std::size_t end = below.find('/', start);
-    if (end == std::string_view::npos) end = below.size();
+  while (start < below->size()) {
+    std::size_t end = below->find('/', start);
+    if (end == std::string_view::npos) end = below->size();
     if (end > start) {
       if (!dos.empty()) dos.push_back('\\');
-      dos += UpperAscii(below.substr(start, end - start));
+      dos += UpperAscii(below->substr(start, end - start));
     }
     start = end + 1;
   }
   return dos;
+}
+
+std::optional<std::string> DriveMounts::HostDirectoryBelow(std::uint8_t drive) const {
+  const std::optional<std::string>& mount = Mount(drive);
+  if (!mount) return std::nullopt;
+  std::string_view below = Below(*mount).value_or(std::string_view{});
+  while (below.starts_with('/')) below.remove_prefix(1);
+  return std::string(below);
 }
 
 }  // namespace morvalen::machine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "machine/dos.h"
 
@@ -33,7 +34,17 @@ class DriveMounts {
   // directory outside the mount is the root.
   std::optional<std::string> CurrentDirectory(std::uint8_t drive) const;
 
+  // The working directory below the mount of a drive as the host spells it,
+  // "/"-separated, without leading or trailing "/" (empty for the root or a
+  // working directory outside the mount): where a relative DOS path starts.
+  std::optional<std::string> HostDirectoryBelow(std::uint8_t drive) const;
+
+  const std::string& workingDirectory() const { return workingDirectory_; }
+
  private:
+  // The working directory below the mount, or nullopt when it lies outside.
+  std::optional<std::string_view> Below(const std::string& mount) const;
+
   std::array<std::optional<std::string>, kDriveCount> mounts_;
   std::string workingDirectory_;
 };

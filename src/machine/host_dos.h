@@ -3,6 +3,8 @@
 // errors for the handler on vector 24h), and every call can be traced.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -85,7 +87,7 @@ class HostDos final : public Dos {
   // The last host call that failed, if one did.
   const std::optional<FailedHostCall>& lastFailedCall() const { return failedCall_; }
   // What the host can tell about an error report (host_dos_diagnosis.cpp).
-  DiagnosisFacts Diagnose(const ErrorReportNote& note) const;
+  DiagnosisFacts Diagnose(const ErrorReportNote& note);
 
  private:
   // A critical error answered with "retry" is tried this often in all.
@@ -163,6 +165,16 @@ class HostDos final : public Dos {
   // regular file whose device and inode can wait (`file.identified` false).
   Handle Register(int fd, OpenFile file, bool identified = false);
   bool SharingConflict(const OpenFile& wanted);
+  // The pieces of 3Ch and 3Dh.
+  ResolvedPath ResolveForCreate(std::string_view path);
+  // What lstat tells of the entry a create would replace; false for none.
+  static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
+  static int CreateHostFile(const std::string& hostPath, bool replacing, std::uint16_t attribute);
+  static bool ReplacedFileUsable(int fd);
+  // Tells the directory index of the file a create made or replaced.
+  void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
+  static int OpenFlags(std::uint8_t access);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted);
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
   void ConsoleOut(std::uint8_t byte);

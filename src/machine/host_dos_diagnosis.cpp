@@ -24,7 +24,7 @@ std::optional<std::string> TempValue(std::span<const std::string> environment) {
 
 }  // namespace
 
-DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) const {
+DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
   DiagnosisFacts facts;
   facts.errorCode = note.code;
   facts.failedCall = failedCall_;
@@ -45,7 +45,7 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) const {
           IsSeparator(path[end - 1])) {
         continue;
       }
-      const ResolvedPath prefix = resolver_.Resolve(path.substr(0, end));
+      const ResolvedPath prefix = resolver_.Resolve(path.substr(0, end), Lookup::kEntry);
       if (prefix.DirectoryFound() && !prefix.existing && !prefix.name.empty()) {
         facts.missingDirectory = prefix.HostPath();
         facts.dosDirectory = path.substr(0, path.find_last_of("\\/"));
@@ -54,7 +54,7 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) const {
     }
   }
   for (const std::string& open : note.openPaths) {
-    const ResolvedPath file = resolver_.Resolve(open);
+    const ResolvedPath file = resolver_.Resolve(open, Lookup::kEntry);
     if (!file.DirectoryFound() || !file.existing) continue;
     if (facts.kept.empty() || facts.kept.back().directory != file.directory) {
       facts.kept.push_back(KeptFiles{file.directory, {}});

@@ -90,7 +90,7 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
   index_.Refresh();
-  ResolvedPath resolved = resolver_.Resolve(pattern, false, false);
+  ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kRememberedDirectory);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
   // search needs neither the directory's listing nor a second stat of it.

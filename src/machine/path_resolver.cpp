@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <vector>
 
 #include "machine/dos_names.h"
@@ -36,15 +35,41 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
+// A component with no lower-case letter: the form in which the run-time
+// hands over the names the user typed or the environment gave.
+bool IsUpperCased(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 std::string ResolvedPath::HostPath() const {
   return Join(directory, existing ? *existing : name);
 }
 
+std::string_view PathResolver::FirstSpelling(const std::string& parent,
+                                             std::string_view name) const {
+  const std::optional<std::string_view> named = named_.EntryFor(parent, name);
+  // A component spelled in another way than upper case is taken as given.
+  if (named && (*named == name || IsUpperCased(name))) return *named;
+  return name;
+}
+
 std::optional<std::string> PathResolver::ResolveDirectory(const std::string& parent,
                                                           std::string_view name, int& hostErrno,
-                                                          Remembered& remembered) const {
+                                                          Remembered& remembered) {
+  // The entry the user named at this place holds while it exists, whatever
+  // appears beside it: no stamp of the parent is needed for it.
+  const std::string_view first = FirstSpelling(parent, name);
+  if (first != name) {
+    std::string named = Join(parent, first);
+    if (IsHostDirectory(named)) return named;
+  }
   const std::string exact = Join(parent, name);
   struct stat info {};
   if (::stat(exact.c_str(), &info) == 0) {
@@ -66,7 +91,7 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   return Join(parent, candidates.front());
 }
 
-PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) const {
+PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) {
   // The directory part alone decides the drive and the walk (the current
   // directories do not change during a run), so a path whose last component
   // is a plain name behind the same directory part as the last one parsed
@@ -110,7 +135,9 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
 
   std::vector<std::string_view> parts;
   if (dosPath.empty() || !IsSeparator(dosPath.front())) {
-    relativeTo = drives_.CurrentDirectory(parsed.drive).value_or("");
+    // From the working directory as the host spells it: the upper-cased
+    // form 47h reports could stand for a case-sibling of it.
+    relativeTo = drives_.HostDirectoryBelow(parsed.drive).value_or("");
     parts = Components(relativeTo);
   }
   for (std::string_view part : Components(dosPath)) parts.push_back(part);
@@ -139,7 +166,7 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
   return parsed;
 }
 
-bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) const {
+bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
   const auto found = remembered_.find(parsed.key);
   if (found == remembered_.end()) return false;
   for (const auto& [directory, stamp] : found->second.inexact) {
@@ -154,7 +181,7 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) const {
   return true;
 }
 
-void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const {
+void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   std::string relativeTo;
   Parsed full;
   if (!given.walkKnown) full = ParseFully(given.source, relativeTo);
@@ -169,9 +196,11 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   }
   if (remembered_.size() >= kRememberedLimit) remembered_.clear();
 
-  // Fast road: the whole directory part exists with exactly its bytes.
+  // Fast road: the whole directory part exists as spelled, with the entries
+  // the user named where the components stand for them.
   std::string directory = mount;
-  for (std::string_view part : parsed.walk) directory = Join(directory, part);
+  for (std::string_view part : parsed.walk)
+    directory = Join(directory, FirstSpelling(directory, part));
   struct stat info {};
   if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     result.directory = directory;
@@ -195,7 +224,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   remembered_[parsed.key] = std::move(remembered);
 }
 
-void PathResolver::LookUpVariants(ResolvedPath& result) const {
+void PathResolver::LookUpVariants(ResolvedPath& result) {
   const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
   std::vector<std::string> variants =
       index_.CaseVariants(result.directory, result.name, false, known);
@@ -204,7 +233,7 @@ void PathResolver::LookUpVariants(ResolvedPath& result) const {
   result.ambiguous = variants.size() > 1;
 }
 
-void PathResolver::LookUpLast(ResolvedPath& result) const {
+void PathResolver::LookUpLast(ResolvedPath& result) {
   const std::string exact = Join(result.directory, result.name);
   // A regular file the same operation has just looked at (a search for its
   // exact name) is taken as it was then.
@@ -218,11 +247,7 @@ void PathResolver::LookUpLast(ResolvedPath& result) const {
     return;
   }
   const int lookUpErrno = errno;
-  if (!result.confirmed) {
-    result.stamp = index_.StepStamp(result.directory);
-    if (!result.stamp) return;  // the remembered directory is gone
-    result.confirmed = true;
-  }
+  if (!ConfirmStamp(result)) return;  // the remembered directory is gone
   if (lookUpErrno != ENOENT) {
     result.hostErrno = lookUpErrno;
     return;
@@ -230,7 +255,14 @@ void PathResolver::LookUpLast(ResolvedPath& result) const {
   LookUpVariants(result);
 }
 
-ResolvedPath PathResolver::Afresh(std::string_view dosPath, bool lookUpLast) const {
+bool PathResolver::ConfirmStamp(ResolvedPath& resolved) {
+  if (resolved.confirmed) return true;
+  resolved.stamp = index_.StepStamp(resolved.directory);
+  resolved.confirmed = resolved.stamp.has_value();
+  return resolved.confirmed;
+}
+
+ResolvedPath PathResolver::Afresh(std::string_view dosPath, Lookup lookup) {
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   remembered_.erase(parsed.key);
@@ -242,19 +274,15 @@ ResolvedPath PathResolver::Afresh(std::string_view dosPath, bool lookUpLast) con
   }
   fresh.name = parsed.name;
   ResolveWalk(parsed, fresh);
-  if (lookUpLast && fresh.DirectoryFound() && !fresh.name.empty()) LookUpLast(fresh);
+  if (lookup == Lookup::kEntry && fresh.DirectoryFound() && !fresh.name.empty()) LookUpLast(fresh);
   return fresh;
 }
 
-void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) const {
+void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
-  if (!resolved.confirmed) {
-    resolved.stamp = index_.StepStamp(resolved.directory);
-    if (!resolved.stamp) {
-      resolved = Afresh(dosPath, true);
-      return;
-    }
-    resolved.confirmed = true;
+  if (!ConfirmStamp(resolved)) {
+    resolved = Afresh(dosPath, Lookup::kEntry);
+    return;
   }
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
@@ -268,20 +296,16 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPat
   resolved.ambiguous = !resolved.existing && variants.size() > 1;
 }
 
-void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) const {
+void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) {
   if (!resolved.DirectoryFound()) return;
-  if (!resolved.confirmed) {
-    resolved.stamp = index_.StepStamp(resolved.directory);
-    if (!resolved.stamp) {
-      resolved = Afresh(dosPath, true);
-      return;
-    }
-    resolved.confirmed = true;
+  if (!ConfirmStamp(resolved)) {
+    resolved = Afresh(dosPath, Lookup::kEntry);
+    return;
   }
   LookUpVariants(resolved);
 }
 
-ResolvedPath PathResolver::Resolve(std::string_view dosPath, bool lookUpLast, bool confirm) const {
+ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   ResolvedPath result;
@@ -296,23 +320,18 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, bool lookUpLast, bo
     ResolveWalk(parsed, result);
     if (!result.DirectoryFound()) return result;
   }
-  if (lookUpLast && !result.name.empty()) {
+  if (lookup == Lookup::kEntry && !result.name.empty()) {
     LookUpLast(result);
     if (result.confirmed) return result;
-    return Afresh(dosPath, true);  // the remembered directory is gone
+    return Afresh(dosPath, Lookup::kEntry);  // the remembered directory is gone
   }
-  if (confirm) Confirm(result, dosPath);
+  if (lookup == Lookup::kDirectory) Confirm(result, dosPath);
   return result;
 }
 
-void PathResolver::Confirm(ResolvedPath& resolved, std::string_view dosPath) const {
-  if (resolved.confirmed || !resolved.DirectoryFound()) return;
-  resolved.stamp = index_.StepStamp(resolved.directory);
-  if (resolved.stamp) {
-    resolved.confirmed = true;
-    return;
-  }
-  resolved = Afresh(dosPath, false);
+void PathResolver::Confirm(ResolvedPath& resolved, std::string_view dosPath) {
+  if (!resolved.DirectoryFound() || ConfirmStamp(resolved)) return;
+  resolved = Afresh(dosPath, Lookup::kDirectory);
 }
 
 }  // namespace morvalen::machine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/scripted_machine.h"
 
@@ -97,6 +98,52 @@ TEST(PathResolution, RelativePathsStartAtTheCurrentDirectory) {
     const auto opened = machine.dos().Open(path, 0);
     EXPECT_TRUE(opened) << path;
     if (opened) machine.dos().Close(opened.value);
+  }
+}
+
+// The working directory and TEMP are the directories the user named: where
+// a component of a DOS path could stand for several entries, or for an
+// upper-case one beside the spelling named, the named one is meant.
+TEST(PathResolution, NamedDirectoriesDecideBetweenSiblings) {
+  const struct {
+    std::string working;
+    std::string temp;  // relative to the working directory; empty: none
+    std::vector<std::string> directories;
+    std::string dosPath;
+    std::string created;  // below the root of C:
+  } cases[] = {
+      // A relative path starts from the working directory as the host spells it.
+      {"x/Sub", "", {"x/Sub/w", "x/SUB/w"}, "W\\F.TXT", "x/Sub/w/F.TXT"},
+      {"x/Sub", "", {"x/Sub/w", "x/SUB/w"}, "C:\\X\\SUB\\W\\F.TXT", "x/Sub/w/F.TXT"},
+      {"x/SUB", "", {"x/Sub/w", "x/SUB/w"}, "C:\\X\\SUB\\W\\F.TXT", "x/SUB/w/F.TXT"},
+      {"work",
+       "p/lower",
+       {"work/p/lower", "work/p/LOWER"},
+       "C:\\WORK\\P\\LOWER\\F.TXT",
+       "work/p/lower/F.TXT"},
+      {"work",
+       "p/experiment-2024-02",
+       {"work/p/experiment-2024-01", "work/p/experiment-2024-02"},
+       "C:\\WORK\\P\\EXPERIME.NT-\\F.TXT",
+       "work/p/experiment-2024-02/F.TXT"},
+      // Nothing named there: the exact upper-case entry.
+      {"", "", {"p/lower", "p/LOWER"}, "C:\\P\\LOWER\\F.TXT", "p/LOWER/F.TXT"},
+      // A component spelled otherwise than in upper case is taken as given.
+      {"work",
+       "p/lower",
+       {"work/p/lower", "work/p/Lower"},
+       "C:\\WORK\\P\\Lower\\F.TXT",
+       "work/p/Lower/F.TXT"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> environment;
+    if (!c.temp.empty()) environment.push_back("TEMP=" + c.temp);
+    ScriptedMachine machine({.environment = environment, .currentDirectory = c.working});
+    for (const std::string& directory : c.directories) machine.MakeDirectory(directory);
+    const auto created = machine.dos().Create(c.dosPath, 0);
+    ASSERT_TRUE(created) << c.dosPath;
+    machine.dos().Close(created.value);
+    EXPECT_TRUE(machine.Exists(c.created)) << c.dosPath;
   }
 }
 

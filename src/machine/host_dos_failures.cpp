@@ -1,0 +1,46 @@
+// HostDos: what a failed host call comes to in DOS terms, a critical
+// condition put to the handler on vector 24h first.
+#include <string>
+
+#include "machine/critical_error_dispatch.h"
+#include "machine/host_dos.h"
+
+namespace morvalen::machine {
+
+HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
+                                     std::uint8_t drive, int attempt, HostCall call) {
+  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
+  const HostFailure mapped = MapHostError(hostErrno, activity);
+  Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
+  if (!mapped.criticalCode) return failure;
+  // The handler may wait for the user, who may change the disk meanwhile:
+  // the operation looks at its directories again from here on.
+  index_.ForgetStepStamps();
+  const CriticalError critical = onDisk ? DiskCriticalError(*mapped.criticalCode, drive)
+                                        : ConsoleCriticalError(*mapped.criticalCode);
+  // While the handler runs, 59h tells of the device failure (19 + code).
+  lastError_ = static_cast<DosError>(19 + *mapped.criticalCode);
+  if (trace_.enabled()) {
+    trace_.Line("24h critical error code=" + TraceHex(critical.code, 2) +
+                (onDisk ? std::string(" drive ") + static_cast<char>('A' + drive) + ":"
+                        : " device " + critical.deviceName));
+  }
+  const std::optional<CriticalAction> action = EnterCriticalHandler(vectors_[0x24], critical);
+  failure.retry = action == CriticalAction::kRetry && attempt + 1 < kCriticalAttempts;
+  // Ignore is answered as Fail: the host call did not happen, and reporting
+  // success would hide the failure.
+  failure.error = DosError::kFailOnInt24;
+  failure.extended = DosError::kFailOnInt24;
+  return failure;
+}
+
+HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) {
+  // A directory part not found: the operation's later calls look again.
+  index_.ForgetStepStamps();
+  if (resolved.hostErrno != 0) {
+    return HostFailed(resolved.hostErrno, HostActivity::kOther, true, resolved.drive, attempt);
+  }
+  return Failure{false, DosError::kPathNotFound, DosError::kPathNotFound, false};
+}
+
+}  // namespace morvalen::machine
