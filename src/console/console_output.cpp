@@ -4,8 +4,8 @@
 #include <array>
 
 #include "console/key_line.h"
-#include "frame/messages.h"
-#include "frame/runtime.h"
+#include "core/messages.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/console_output.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -6,10 +6,10 @@
 #include "console/console_output.h"
 #include "console/item_scanner.h"
 #include "console/line_editor.h"
-#include "driver/text_space.h"
-#include "frame/error_state.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/text_space.h"
+#include "core/error_state.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -6,9 +6,9 @@
 #include "console/console_output.h"
 #include "console/editor_keys.h"
 #include "console/key_line.h"
-#include "frame/messages.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/messages.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 #include "frame/terminate.h"
 
 namespace morvalen {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "driver/text_ops.h"
-#include "driver/text_space.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/text_space.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -18,10 +18,10 @@
 #include "files/delete_files.h"
 #include "files/open_file.h"
 #include "files/write_record.h"
-#include "frame/call_site.h"
+#include "core/call_site.h"
 #include "frame/end_program.h"
-#include "frame/error_state.h"
-#include "frame/runtime.h"
+#include "core/error_state.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 

@@ -4,7 +4,7 @@
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
 #include "files/find_open_file.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

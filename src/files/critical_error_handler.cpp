@@ -2,9 +2,9 @@
 #include "files/critical_error_handler.h"
 
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "core/error_numbers.h"
 #include "files/in_flight.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/traps.h"
 
 namespace morvalen {

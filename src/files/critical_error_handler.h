@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 #include "machine/vectors.h"
 
 namespace morvalen {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <span>
 
-#include "driver/text_space.h"
-#include "files/file_errors.h"
+#include "core/text_space.h"
+#include "core/error_numbers.h"
 #include "files/find_open_file.h"
 #include "files/path_names.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

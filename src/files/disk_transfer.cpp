@@ -2,10 +2,10 @@
 // at the record's offset, in one write.
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "core/error_numbers.h"
 #include "files/in_flight.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -1,8 +1,8 @@
 // How a DOS failure of a file operation becomes a run-time error.
 #include "files/dos_failures.h"
 
-#include "files/file_errors.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

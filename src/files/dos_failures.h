@@ -1,7 +1,7 @@
 // How a DOS failure of a file operation becomes a run-time error.
 #pragma once
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
 namespace morvalen {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/near_data.h"
+#include "core/near_data.h"
 #include "machine/dos.h"
 
 namespace morvalen {

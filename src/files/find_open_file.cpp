@@ -1,9 +1,9 @@
 // Finding open files by number and by path.
 #include "files/find_open_file.h"
 
-#include "files/file_errors.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

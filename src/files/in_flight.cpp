@@ -1,7 +1,7 @@
 // The in-flight slots and their release.
 #include "files/in_flight.h"
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "driver/text_space.h"
+#include "core/text_space.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "core/error_numbers.h"
 #include "files/find_open_file.h"
 #include "files/mode_word.h"
 #include "files/path_names.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstddef>
 
-#include "files/file_errors.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -2,10 +2,10 @@
 #include "files/write_record.h"
 
 #include "files/disk_driver.h"
-#include "files/file_errors.h"
+#include "core/error_numbers.h"
 #include "files/find_open_file.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

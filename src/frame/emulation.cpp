@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "frame/frame_handlers.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

@@ -1,7 +1,7 @@
 #include "frame/end_program.h"
 
-#include "frame/exit_code.h"
-#include "frame/runtime.h"
+#include "core/exit_codes.h"
+#include "core/runtime.h"
 #include "frame/terminate.h"
 
 namespace morvalen {

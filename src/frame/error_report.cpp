@@ -1,9 +1,9 @@
 // The error report, byte for byte.
 #include "frame/error_report.h"
 
-#include "frame/messages.h"
+#include "core/messages.h"
 #include "frame/module_header.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

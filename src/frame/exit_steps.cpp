@@ -8,7 +8,7 @@
 #include "console/console_setup.h"
 #include "files/close_files.h"
 #include "frame/key_prompt.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

@@ -1,11 +1,11 @@
 // The fault report: CR LF "run-time error ", then "R600n" and its line.
 #include "frame/fault_report.h"
 
-#include "frame/exit_code.h"
+#include "core/exit_codes.h"
 #include "frame/frame_handlers.h"
-#include "frame/messages.h"
+#include "core/messages.h"
 #include "frame/process_exit.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/terminate.h"
 
 namespace morvalen {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "frame/messages.h"
-#include "frame/runtime.h"
+#include "core/messages.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

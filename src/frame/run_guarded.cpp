@@ -2,7 +2,7 @@
 #include "frame/run_guarded.h"
 
 #include "frame/error_report.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/terminate.h"
 
 namespace morvalen {

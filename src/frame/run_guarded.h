@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
 namespace morvalen {
 

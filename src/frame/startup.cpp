@@ -12,14 +12,14 @@
 #include "driver/program_variables.h"
 #include "files/critical_error_handler.h"
 #include "frame/emulation.h"
-#include "frame/exit_code.h"
+#include "core/exit_codes.h"
 #include "frame/fault_report.h"
 #include "frame/frame_handlers.h"
 #include "frame/memory_layout.h"
 #include "frame/process_exit.h"
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/traps.h"
 
 namespace morvalen {

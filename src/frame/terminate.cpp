@@ -9,12 +9,12 @@
 #include "files/close_files.h"
 #include "frame/emulation.h"
 #include "frame/error_report.h"
-#include "frame/exit_code.h"
+#include "core/exit_codes.h"
 #include "frame/exit_steps.h"
 #include "frame/process_exit.h"
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

@@ -1,8 +1,8 @@
 // The division and overflow traps.
 #include "frame/traps.h"
 
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -8,8 +8,8 @@
 #include "console/input_items.h"
 #include "console/print.h"
 #include "console_fixture.h"
-#include "driver/text_space.h"
-#include "frame/raise_error.h"
+#include "core/text_space.h"
+#include "core/raise_error.h"
 
 namespace morvalen {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "console/console_output.h"
 #include "console_fixture.h"
-#include "driver/text_space.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 namespace {

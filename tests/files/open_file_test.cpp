@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/text_space.h"
+#include "core/text_space.h"
 #include "files/close_files.h"
 #include "files/file_entry.h"
 #include "files/open_file.h"

@@ -7,10 +7,10 @@
 
 #include "driver/call_sites.h"
 #include "driver/zero_pad.h"
-#include "frame/call_site.h"
-#include "frame/raise_error.h"
+#include "core/call_site.h"
+#include "core/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/traps.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"

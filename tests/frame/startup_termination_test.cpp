@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "frame/fault_report.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "frame/startup.h"
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 #include "support/scripted_machine.h"
 #include "support/trace_reading.h"
 

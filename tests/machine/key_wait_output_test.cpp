@@ -9,7 +9,7 @@
 
 #include "console/console_setup.h"
 #include "console/input_items.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "machine/flushing_keyboard.h"
 #include "support/scripted_machine.h"
 

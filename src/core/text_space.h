@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 

@@ -1,12 +1,12 @@
 // The message table in its stored form, and the two ways the run-time reads
 // it: LookupMessage for a text, WriteMessage to put a text on standard output.
-#include "frame/messages.h"
+#include "core/messages.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

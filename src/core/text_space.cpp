@@ -1,10 +1,10 @@
 // Taking texts from the near data area and giving them back.
-#include "driver/text_space.h"
+#include "core/text_space.h"
 
 #include <string>
 
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -1,7 +1,7 @@
 // The run-time error numbers that the record files raise.
 #pragma once
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
 namespace morvalen::file_error {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "console/console_state.h"
-#include "driver/near_data.h"
+#include "core/near_data.h"
 #include "driver/program_variables.h"
 #include "files/file_table.h"
-#include "frame/error_state.h"
-#include "frame/frame_state.h"
+#include "core/error_state.h"
+#include "core/frame_state.h"
 #include "machine/machine.h"
 
 namespace morvalen {
