@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "console/console_state.h"
 #include "console/key_line.h"
 #include "core/messages.h"
 #include "core/runtime.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "core/runtime.h"
 
 namespace morvalen {

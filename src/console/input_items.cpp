@@ -4,18 +4,19 @@
 #include <optional>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console/item_scanner.h"
 #include "console/line_editor.h"
-#include "core/text_space.h"
+#include "core/error_numbers.h"
 #include "core/error_state.h"
+#include "core/message_codes.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 
 namespace {
-
-constexpr std::uint16_t kIllegalFunctionCallError = 5;
 
 struct ItemList {
   std::uint8_t flags = 0;
@@ -23,15 +24,15 @@ struct ItemList {
 };
 
 ItemList ReadItemList(Runtime& rt, std::span<const std::uint8_t> list) {
-  if (list.size() < 3) RaiseError(rt, kIllegalFunctionCallError);
+  if (list.size() < 3) RaiseError(rt, error::kIllegalFunctionCall);
   const int countPlusOne = list[0] | (list[1] << 8);
   const int items = countPlusOne - 1;
   if (items < 1 || list.size() < 3 + static_cast<std::size_t>(items)) {
-    RaiseError(rt, kIllegalFunctionCallError);
+    RaiseError(rt, error::kIllegalFunctionCall);
   }
   ItemList result{list[2], list.subspan(3, static_cast<std::size_t>(items))};
   for (std::uint8_t type : result.types) {
-    if (type != kItemInteger) RaiseError(rt, kIllegalFunctionCallError);
+    if (type != kItemInteger) RaiseError(rt, error::kIllegalFunctionCall);
   }
   return result;
 }
@@ -91,7 +92,7 @@ class AwaitingKeys {
 
 void RedoFromStart(Runtime& rt) {
   ConsoleNewLine(rt);
-  ConsoleWriteMessage(rt, kRedoFromStartMessage);
+  ConsoleWriteMessage(rt, message::kRedoFromStart);
   ConsoleNewLine(rt);
   rt.console.heldValues.clear();
   rt.console.nextHeld = 0;

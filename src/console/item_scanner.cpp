@@ -85,7 +85,7 @@ Number ReadHexOrOctal(Cursor& in) {
     const int digit = HexValue(in.PeekUpper());
     if (digit < 0 || digit >= base) break;
     if ((n.pattern >> (32 - shift)) != 0) {
-      n.error = 6;  // digits beyond 32 bits
+      n.error = error::kOverflow;  // digits beyond 32 bits
       return n;
     }
     n.pattern = (n.pattern << shift) | static_cast<std::uint32_t>(digit);
@@ -161,12 +161,12 @@ Number ReadDecimal(Cursor& in) {
   if (ec == std::errc::result_out_of_range) {
     // Out of range with a scale this small can only be too small.
     if (scale + significant > 0) {
-      n.error = 6;
+      n.error = error::kOverflow;
       return n;
     }
     value = 0.0;
   } else if (value >= std::numeric_limits<double>::max()) {
-    n.error = 6;
+    n.error = error::kOverflow;
     return n;
   }
   n.value = negative ? -value : value;
@@ -210,7 +210,7 @@ ScannedItem ScanInteger(std::span<const std::uint8_t> line, std::size_t position
       const bool fits =
           n.hexOrOctal ? (n.pattern <= 0xFFFF || FitsInteger16(wide)) : FitsInteger16(wide);
       if (!exact || !fits) {
-        result.error = 13;
+        result.error = error::kTypeMismatch;
         return result;
       }
       in.Advance();
@@ -218,7 +218,7 @@ ScannedItem ScanInteger(std::span<const std::uint8_t> line, std::size_t position
     }
     case '&':
       if (!exact || wide < -2147483648.0 || wide > 2147483647.0) {
-        result.error = 13;
+        result.error = error::kTypeMismatch;
         return result;
       }
       longSuffix = true;
@@ -237,7 +237,7 @@ ScannedItem ScanInteger(std::span<const std::uint8_t> line, std::size_t position
   } else {
     const double rounded = RoundHalfEven(wide);
     if (!FitsInteger16(rounded)) {
-      result.error = 6;
+      result.error = error::kOverflow;
       return result;
     }
     result.value = static_cast<std::int16_t>(rounded);

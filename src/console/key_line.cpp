@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console_state.h"
 #include "core/runtime.h"
 
 namespace morvalen {

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console/editor_keys.h"
 #include "console/key_line.h"
+#include "core/error_numbers.h"
+#include "core/exit_codes.h"
 #include "core/messages.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
-#include "frame/terminate.h"
 
 namespace morvalen {
 
@@ -307,11 +309,11 @@ void LineEditor::Break() {
   c.editEcho = false;
   MoveCursorTo(lineLength_);
   rt_.dos().FlushAndInput(0x00);
-  rt_.errors.currentErrorCode = kBreakMessage;
+  rt_.errors.currentErrorCode = message::kBreak;
   // "*Break*" follows the typed text directly, through DOS 06h.
   rt_.machine.video().Flush();
-  WriteMessage(rt_, kBreakMessage);
-  Terminate(rt_, kBreakExitCode);
+  WriteMessage(rt_, message::kBreak);
+  EndRun(rt_, kExitAbnormal);
 }
 
 void LineEditor::EndOfInput() {
@@ -319,7 +321,7 @@ void LineEditor::EndOfInput() {
   c.inputMode = false;
   c.editEcho = false;
   MoveCursorTo(lineLength_);
-  RaiseError(rt_, kInputPastEndError);
+  RaiseError(rt_, error::kInputPastEnd);
 }
 
 }  // namespace morvalen

@@ -14,10 +14,6 @@ namespace morvalen {
 struct Runtime;
 
 inline constexpr std::uint16_t kMaxLineLength = 255;
-inline constexpr std::uint16_t kInputPastEndError = 62;
-inline constexpr std::uint16_t kBreakMessage = 0x800D;
-// The exit code of a run ended by a break.
-inline constexpr std::uint8_t kBreakExitCode = 255;
 
 class LineEditor {
  public:

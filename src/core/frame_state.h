@@ -13,9 +13,8 @@
 
 namespace morvalen {
 
-// The vectors that the floating-point emulation saves (34h to 3Eh) and takes
-// over (34h to 3Dh).
-inline constexpr std::uint8_t kFirstEmulationVector = 0x34;
+// How many vectors the floating-point emulation saves, from
+// vector::kFirstEmulation (34h to 3Eh).
 inline constexpr std::size_t kSavedEmulationVectors = 11;
 
 struct FrameState {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/error_numbers.h"
+#include "core/message_codes.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
 
@@ -12,17 +14,17 @@ Text NewText(Runtime& rt, std::string_view bytes) {
   if (bytes.empty()) return Text{};
   if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
       !rt.nearData.Take(TextCost(bytes.size()))) {
-    RaiseError(rt, kOutOfStringSpace);
+    RaiseError(rt, error::kOutOfStringSpace);
   }
   return Text(rt.nearData, std::string(bytes));
 }
 
 void ReleaseChecked(Runtime& rt, Text& text) {
-  if (!text.Release()) RaiseError(rt, kStringSpaceCorrupt);
+  if (!text.Release()) RaiseError(rt, message::kStringSpaceCorrupt);
 }
 
 void ConsumeChecked(Runtime& rt, TextArg& arg) {
-  if (!arg.Consume()) RaiseError(rt, kStringSpaceCorrupt);
+  if (!arg.Consume()) RaiseError(rt, message::kStringSpaceCorrupt);
 }
 
 }  // namespace morvalen

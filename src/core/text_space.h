@@ -11,9 +11,6 @@ namespace morvalen {
 
 struct Runtime;
 
-inline constexpr std::uint16_t kOutOfStringSpace = 14;
-inline constexpr std::uint16_t kStringSpaceCorrupt = 0x9000;
-
 // A new text holding `bytes`; the empty text for no bytes. Raises 14 when the
 // space cannot hold it (or when it is longer than 32767 bytes).
 Text NewText(Runtime& rt, std::string_view bytes);

@@ -11,8 +11,6 @@ namespace morvalen {
 
 struct Runtime;
 
-inline constexpr std::uint16_t kIllegalFunctionCall = 5;
-
 // The sign position (blank for 0 and more, "-" below 0) and the decimal
 // digits without leading zeros: " 0", " 42", "-32768". Raises 14.
 Text IntegerText(Runtime& rt, std::int16_t value);

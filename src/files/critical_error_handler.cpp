@@ -1,11 +1,11 @@
 // The critical-error handler (interrupt 24h).
 #include "files/critical_error_handler.h"
 
-#include "files/dos_failures.h"
 #include "core/error_numbers.h"
-#include "files/in_flight.h"
 #include "core/runtime.h"
-#include "frame/traps.h"
+#include "files/dos_failures.h"
+#include "files/file_table.h"
+#include "files/in_flight.h"
 
 namespace morvalen {
 
@@ -46,25 +46,25 @@ DeviceError DescribeFailure(const machine::CriticalError& failure) {
 }  // namespace
 
 ErrorCode CriticalErrorCode(const machine::CriticalError& failure, bool sharingViolation) {
-  if (sharingViolation) return file_error::kPermissionDenied;
+  if (sharingViolation) return error::kPermissionDenied;
   switch (failure.code) {
     case kWriteProtected:
-      return file_error::kPermissionDenied;
+      return error::kPermissionDenied;
     case kUnknownUnit:
-      return file_error::kDeviceUnavailable;
+      return error::kDeviceUnavailable;
     case kOutOfPaper:
-      return file_error::kOutOfPaper;
+      return error::kOutOfPaper;
     case kWriteFault:
-      return file_error::kDeviceFault;
+      return error::kDeviceFault;
     case kNotReady:
-      return failure.onDisk ? file_error::kDiskNotReady : file_error::kDeviceTimeout;
+      return failure.onDisk ? error::kDiskNotReady : error::kDeviceTimeout;
     case kUnknownMedia:
-      if (failure.onDisk) return file_error::kDiskMediaError;
+      if (failure.onDisk) return error::kDiskMediaError;
       break;
     default:
       break;
   }
-  return file_error::kDeviceIoError;
+  return error::kDeviceIoError;
 }
 
 machine::CriticalAction CriticalErrorHandler(Runtime& rt, const machine::CriticalError& failure) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/raise_error.h"
+#include "core/vector_numbers.h"
 #include "machine/vectors.h"
 
 namespace morvalen {

@@ -2,12 +2,13 @@
 // then the handle is closed and the entry leaves the table.
 #include <utility>
 
-#include "files/disk_driver.h"
-#include "files/dos_failures.h"
 #include "core/error_numbers.h"
-#include "files/in_flight.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
+#include "files/disk_driver.h"
+#include "files/dos_failures.h"
+#include "files/file_table.h"
+#include "files/in_flight.h"
 
 namespace morvalen {
 
@@ -34,14 +35,14 @@ void WriteOut(Runtime& rt, FileEntry& entry) {
     if (!written) ReleaseAndRaise(rt, false);
     if (ShortWrite(entry, pending.size(), written.value)) {
       ReleaseInFlight(rt);
-      RaiseError(rt, file_error::kDiskFull);
+      RaiseError(rt, error::kDiskFull);
     }
   }
   // A refused move to the end ends the close like the other write-out
   // failures: the file is released, so closing all files always gets on.
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0)) {
     ReleaseInFlight(rt);
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
 }
 

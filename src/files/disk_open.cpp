@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "files/disk_driver.h"
-#include "files/dos_failures.h"
 #include "core/error_numbers.h"
-#include "files/find_open_file.h"
-#include "files/in_flight.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
+#include "files/disk_driver.h"
+#include "files/dos_failures.h"
+#include "files/file_table.h"
+#include "files/find_open_file.h"
+#include "files/in_flight.h"
 
 namespace morvalen {
 
@@ -81,10 +82,10 @@ class DiskOpening {
   Handle OpenExisting() {
     auto opened = Open();
     if (opened) return opened.value;
-    if (opened.error == DosError::kPathNotFound) RaiseError(rt_, file_error::kPathNotFound);
+    if (opened.error == DosError::kPathNotFound) RaiseError(rt_, error::kPathNotFound);
     if (IsMode(mode_, FileMode::kInput)) {
       if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
-      RaiseError(rt_, file_error::kFileNotFound);
+      RaiseError(rt_, error::kFileNotFound);
     }
     if (opened.error == DosError::kFileNotFound) return CreateAndOpen();
     if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
@@ -101,21 +102,21 @@ class DiskOpening {
 
   // Any other refusal: there is no handle or no room left.
   [[noreturn]] void RaiseOther() {
-    RaiseError(rt_, IsMode(mode_, FileMode::kOutput) ? file_error::kTooManyFiles
-                                                     : file_error::kPathFileAccessError);
+    RaiseError(
+        rt_, IsMode(mode_, FileMode::kOutput) ? error::kTooManyFiles : error::kPathFileAccessError);
   }
 
   // A new file is created empty, closed, and opened again like an existing one.
   Handle CreateAndOpen() {
     auto created = rt_.dos().Create(path_, 0);
     if (!created) {
-      if (created.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+      if (created.error == DosError::kFileNotFound) RaiseError(rt_, error::kFileNotFound);
       if (created.error == DosError::kAccessDenied) {
         if (DosMajorVersion(rt_) < 3 ||
             rt_.dos().GetExtendedError().error == DosError::kCannotMake) {
-          RaiseError(rt_, file_error::kTooManyFiles);
+          RaiseError(rt_, error::kTooManyFiles);
         }
-        RaiseError(rt_, file_error::kPathFileAccessError);
+        RaiseError(rt_, error::kPathFileAccessError);
       }
       RaiseOther();
     }
@@ -125,7 +126,7 @@ class DiskOpening {
     }
     auto opened = Open();
     if (opened) return opened.value;
-    if (opened.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+    if (opened.error == DosError::kFileNotFound) RaiseError(rt_, error::kFileNotFound);
     if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
     RaiseOther();
   }
@@ -149,11 +150,11 @@ void CloseBare(Runtime& rt, Handle handle) {
 void PositionForAppend(Runtime& rt, const FileEntry& entry) {
   machine::Dos& dos = rt.dos();
   const auto end = dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0);
-  if (!end) RaiseError(rt, file_error::kBadRecordNumber);
+  if (!end) RaiseError(rt, error::kBadRecordNumber);
   const std::uint32_t tailStart = end.value > kAppendSearchSpan ? end.value - kAppendSearchSpan : 0;
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
                 static_cast<std::int32_t>(tailStart))) {
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
   std::array<std::uint8_t, kAppendSearchSpan> tail{};
   const auto read = dos.Read(entry.handle, tail);
@@ -165,7 +166,7 @@ void PositionForAppend(Runtime& rt, const FileEntry& entry) {
                            : tailStart + static_cast<std::uint32_t>(mark - filled.begin());
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
                 static_cast<std::int32_t>(position))) {
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
 }
 
@@ -186,7 +187,7 @@ void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, M
 
   if (IsMode(mode, FileMode::kAppend) && opening.access() == kAccessWrite) {
     CloseBare(rt, handle);
-    RaiseError(rt, file_error::kPathFileAccessError);
+    RaiseError(rt, error::kPathFileAccessError);
   }
 
   // The entry: its space comes from the near data area, shared with the
@@ -194,7 +195,7 @@ void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, M
   // that it is not lost.
   if (!rt.nearData.Take(FileEntryCost(length, path.size()))) {
     CloseBare(rt, handle);
-    RaiseError(rt, file_error::kOutOfMemory);
+    RaiseError(rt, error::kOutOfMemory);
   }
   FileEntry& entry = files.Add(rt.nearData, length, path, fileNumber);
   entry.mode = mode;
@@ -213,7 +214,7 @@ void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, M
       // The entry goes, and its handle is closed with it.
       files.entryInFlight = fileNumber;
       ReleaseInFlight(rt);
-      RaiseError(rt, file_error::kDeviceIoError);
+      RaiseError(rt, error::kDeviceIoError);
     }
     if (!IsMode(mode, FileMode::kRandom) && !IsMode(mode, FileMode::kBinary)) {
       entry.recordLength = 1;

@@ -11,13 +11,13 @@ std::uint8_t DosMajorVersion(const Runtime& rt) {
 }
 
 ErrorCode AccessDeniedError(Runtime& rt) {
-  if (DosMajorVersion(rt) < 3) return file_error::kPathFileAccessError;
+  if (DosMajorVersion(rt) < 3) return error::kPathFileAccessError;
   const machine::DosError extended = rt.dos().GetExtendedError().error;
   if (extended == machine::DosError::kSharingViolation ||
       extended == machine::DosError::kLockViolation) {
-    return file_error::kPermissionDenied;
+    return error::kPermissionDenied;
   }
-  return file_error::kPathFileAccessError;
+  return error::kPathFileAccessError;
 }
 
 void MapAccessDenied(Runtime& rt) {
@@ -25,7 +25,7 @@ void MapAccessDenied(Runtime& rt) {
 }
 
 void RaiseTransferFailure(Runtime& rt, bool charDevice) {
-  if (charDevice) RaiseError(rt, file_error::kDeviceIoError);
+  if (charDevice) RaiseError(rt, error::kDeviceIoError);
   MapAccessDenied(rt);
 }
 

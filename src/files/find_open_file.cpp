@@ -4,6 +4,7 @@
 #include "core/error_numbers.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 
@@ -15,7 +16,7 @@ void CheckPathNotOpen(Runtime& rt, std::string_view path) {
   const std::uint64_t key = FileEntry::PathKey(path);
   for (const FileEntry& entry : rt.files.entries) {
     if (entry.pathKey() == key && entry.deviceCode == 0 && entry.path() == path) {
-      RaiseError(rt, file_error::kFileAlreadyOpen);
+      RaiseError(rt, error::kFileAlreadyOpen);
     }
   }
 }

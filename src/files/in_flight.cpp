@@ -2,6 +2,7 @@
 #include "files/in_flight.h"
 
 #include "core/runtime.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 

@@ -5,16 +5,15 @@
 #include <span>
 #include <string_view>
 
-#include "frame/frame_handlers.h"
 #include "core/runtime.h"
+#include "core/vector_numbers.h"
+#include "frame/frame_handlers.h"
 
 namespace morvalen {
 namespace {
 
 constexpr std::string_view kNo87Entry = "NO87=";
 constexpr std::uint16_t kEquipmentCoprocessor = 0x0002;
-constexpr std::uint8_t kCoprocessorVector = 0x02;
-constexpr std::uint8_t kBreakVector = 0x23;
 // 34h to 3Dh are the emulation's entry points; 3Eh is only saved.
 constexpr std::size_t kTakenEmulationVectors = 10;
 constexpr machine::Handle kStandardOutput = 1;
@@ -58,18 +57,18 @@ void StartEmulation(Runtime& rt) {
   }
   std::array<machine::InterruptVector, kSavedEmulationVectors> saved;
   for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
-    saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i));
+    saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i));
   }
   f.savedEmulationVectors = std::move(saved);
   for (std::size_t i = 0; i < kTakenEmulationVectors; ++i) {
-    rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i), EmulationEntry(i));
+    rt.dos().SetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i), EmulationEntry(i));
   }
   if (f.coprocessor) {
-    f.savedCoprocessorVector = rt.dos().GetVector(kCoprocessorVector);
-    rt.dos().SetVector(kCoprocessorVector,
+    f.savedCoprocessorVector = rt.dos().GetVector(vector::kCoprocessor);
+    rt.dos().SetVector(vector::kCoprocessor,
                        machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
-    f.savedBreakVector = rt.dos().GetVector(kBreakVector);
-    rt.dos().SetVector(kBreakVector,
+    f.savedBreakVector = rt.dos().GetVector(vector::kBreak);
+    rt.dos().SetVector(vector::kBreak,
                        machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
   }
 }
@@ -78,14 +77,14 @@ void ShutDownEmulation(Runtime& rt) {
   FrameState& f = rt.frame;
   if (f.savedEmulationVectors) {
     for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
-      rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i),
+      rt.dos().SetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i),
                          (*f.savedEmulationVectors)[i]);
     }
   }
-  if (f.savedCoprocessorVector) rt.dos().SetVector(kCoprocessorVector, *f.savedCoprocessorVector);
+  if (f.savedCoprocessorVector) rt.dos().SetVector(vector::kCoprocessor, *f.savedCoprocessorVector);
   // DOS itself takes 23h back from the program segment prefix when the
   // process ends; the machine keeps no prefix, so the emulation does it.
-  if (f.savedBreakVector) rt.dos().SetVector(kBreakVector, *f.savedBreakVector);
+  if (f.savedBreakVector) rt.dos().SetVector(vector::kBreak, *f.savedBreakVector);
 }
 
 }  // namespace morvalen

@@ -2,21 +2,18 @@
 #include "frame/fault_report.h"
 
 #include "core/exit_codes.h"
-#include "frame/frame_handlers.h"
 #include "core/messages.h"
-#include "frame/process_exit.h"
 #include "core/runtime.h"
+#include "frame/frame_handlers.h"
 #include "frame/terminate.h"
 
 namespace morvalen {
 namespace {
 
-constexpr std::uint16_t kFaultHeading = 0x9AFF;
-constexpr std::uint16_t kFaultTexts = 0x9A00;
-
 void WriteFaultReport(Runtime& rt, Fault fault) {
-  WriteMessage(rt, kFaultHeading);
-  WriteMessage(rt, static_cast<std::uint16_t>(kFaultTexts + static_cast<std::uint16_t>(fault)));
+  WriteMessage(rt, message::kFaultHeading);
+  WriteMessage(
+      rt, static_cast<std::uint16_t>(message::kFaultTexts + static_cast<std::uint16_t>(fault)));
 }
 
 }  // namespace

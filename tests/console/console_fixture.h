@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console_setup.h"
+#include "console/console_state.h"
 #include "core/runtime.h"
 #include "machine/memory_video.h"
 #include "support/scripted_keyboard.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console_fixture.h"
 #include "core/text_space.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
 #include "machine/host_machine.h"
 #include "support/host_files.h"
+#include "support/program_start.h"
 #include "support/tmux_session.h"
 
 namespace morvalen {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/fault_report.h"
 #include "core/runtime.h"
-#include "frame/startup.h"
+#include "frame/fault_report.h"
+#include "support/program_start.h"
 #include "support/scripted_keyboard.h"
 #include "support/scripted_machine.h"
 #include "support/trace_reading.h"

@@ -12,10 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "files/open_file.h"
-#include "files/path_names.h"
 #include "core/raise_error.h"
 #include "core/runtime.h"
+#include "files/file_table.h"
+#include "files/open_file.h"
+#include "files/path_names.h"
 #include "machine/host_dos.h"
 #include "machine/memory_video.h"
 #include "support/scripted_keyboard.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console_setup.h"
+#include "console/console_state.h"
 #include "console/input_items.h"
 #include "core/runtime.h"
 #include "machine/flushing_keyboard.h"
