@@ -90,6 +90,28 @@ class AwaitingKeys {
   machine::Keyboard& keyboard_;
 };
 
+// The prompt, and "? " unless the list asks for none.
+void WritePrompt(Runtime& rt, std::string_view prompt, const ItemList& list) {
+  ConsoleWriteText(rt, prompt);
+  if ((list.flags & kInputNoQuestionMark) == 0) {
+    ConsoleWriteChar(rt, '?');
+    ConsoleWriteChar(rt, ' ');
+  }
+}
+
+// The line end after the accepted line, unless the list asks for none.
+void EndTypedLine(Runtime& rt, const ItemList& list) {
+  if ((list.flags & kInputNoLineEnd) != 0) return;
+  ConsoleState& c = rt.console;
+  ConsoleNewLine(rt);
+  if (c.StdoutRedirected && !c.StdinRedirected) {
+    // The screen showed the echo: it moves to a new row as well.
+    c.forceScreen = true;
+    ConsoleNewLine(rt);
+    c.forceScreen = false;
+  }
+}
+
 void RedoFromStart(Runtime& rt) {
   ConsoleNewLine(rt);
   ConsoleWriteMessage(rt, message::kRedoFromStart);
@@ -107,22 +129,10 @@ void InputItems(Runtime& rt, TextArg prompt, std::span<const std::uint8_t> itemL
   c.nextHeld = 0;
   const AwaitingKeys awaiting(rt.machine.keyboard());
   for (;;) {
-    ConsoleWriteText(rt, prompt.bytes());
-    if ((list.flags & kInputNoQuestionMark) == 0) {
-      ConsoleWriteChar(rt, '?');
-      ConsoleWriteChar(rt, ' ');
-    }
+    WritePrompt(rt, prompt.bytes(), list);
     LineEditor editor(rt);
     editor.ReadLine();
-    if ((list.flags & kInputNoLineEnd) == 0) {
-      ConsoleNewLine(rt);
-      if (c.StdoutRedirected && !c.StdinRedirected) {
-        // The screen showed the echo: it moves to a new row as well.
-        c.forceScreen = true;
-        ConsoleNewLine(rt);
-        c.forceScreen = false;
-      }
-    }
+    EndTypedLine(rt, list);
     if (ConvertLine(rt, list, editor.line())) break;
     RedoFromStart(rt);
   }

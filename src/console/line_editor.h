@@ -38,6 +38,16 @@ class LineEditor {
 
   Key NextKey();
   bool Act(std::uint16_t keyWord);  // true once the line is accepted
+  // The edits of the keys.
+  void Backspace();
+  void DeleteUnderCursor();
+  void Tab();
+  void EraseLine();
+  void EraseToEnd();
+  void CursorRight();
+  void CursorLeft();
+  void WordRight();
+  void WordLeft();
   void AddPending(std::uint8_t character);
   void PlacePending();
   void Place(std::span<const std::uint8_t> characters);

@@ -77,12 +77,7 @@ machine::CriticalAction CriticalErrorHandler(Runtime& rt, const machine::Critica
     rt.dos().DiskReset();
   }
 
-  bool sharingViolation = false;
-  if (DosMajorVersion(rt) >= 3) {
-    const machine::DosError extended = rt.dos().GetExtendedError().error;
-    sharingViolation = extended == machine::DosError::kSharingViolation ||
-                       extended == machine::DosError::kLockViolation;
-  }
+  const bool sharingViolation = SharingViolationReported(rt);
   rt.dos().Version();
   files.lastDeviceError = DescribeFailure(failure);
 

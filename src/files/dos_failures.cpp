@@ -10,14 +10,15 @@ std::uint8_t DosMajorVersion(const Runtime& rt) {
   return rt.frame.dosMajorVersion;
 }
 
-ErrorCode AccessDeniedError(Runtime& rt) {
-  if (DosMajorVersion(rt) < 3) return error::kPathFileAccessError;
+bool SharingViolationReported(Runtime& rt) {
+  if (DosMajorVersion(rt) < 3) return false;
   const machine::DosError extended = rt.dos().GetExtendedError().error;
-  if (extended == machine::DosError::kSharingViolation ||
-      extended == machine::DosError::kLockViolation) {
-    return error::kPermissionDenied;
-  }
-  return error::kPathFileAccessError;
+  return extended == machine::DosError::kSharingViolation ||
+         extended == machine::DosError::kLockViolation;
+}
+
+ErrorCode AccessDeniedError(Runtime& rt) {
+  return SharingViolationReported(rt) ? error::kPermissionDenied : error::kPathFileAccessError;
 }
 
 void MapAccessDenied(Runtime& rt) {

@@ -7,6 +7,10 @@ namespace morvalen {
 
 struct Runtime;
 
+// On DOS 3 and later: whether DOS's extended error (59h) is a sharing or
+// lock violation. Before DOS 3 there is no extended error to ask for.
+bool SharingViolationReported(Runtime& rt);
+
 // For an access-denied (or otherwise failed) call on a disk file: 70
 // "Permission denied" for a sharing or lock violation (DOS 3 and later ask
 // DOS for the extended error), 75 "Path/File access error" otherwise.

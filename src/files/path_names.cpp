@@ -160,30 +160,35 @@ class PathWriter {
   Component component_;
 };
 
+// The drive of the name (upper-cased), or the current drive when the name
+// has none; `next` moves past the "X:".
+char DriveOf(Runtime& rt, std::string_view name, std::size_t& next) {
+  if (name.size() >= 2 && name[1] == ':') {
+    next = 2;
+    return ToUpper(name[0]);
+  }
+  return static_cast<char>('A' + rt.dos().CurrentDrive());
+}
+
+// "\", the drive's current directory and "\" after it: where a relative name
+// continues from.
+void PutCurrentDirectory(Runtime& rt, PathWriter& out, char drive) {
+  out.PutPrefix('\\');
+  const auto directory = rt.dos().CurrentDirectory(static_cast<std::uint8_t>(drive - 0x40));
+  if (!directory) RaiseError(rt, error::kDeviceUnavailable);
+  for (char c : directory.value) out.PutPrefix(c);
+  if (!out.EndsWithBackslash()) out.PutPrefix('\\');
+}
+
 }  // namespace
 
 NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
   PathWriter out(rt, rt.files.pathBuffer);
   std::size_t next = 0;
-
-  char drive = 0;
-  if (name.size() >= 2 && name[1] == ':') {
-    drive = ToUpper(name[0]);
-    next = 2;
-  } else {
-    drive = static_cast<char>('A' + rt.dos().CurrentDrive());
-  }
+  const char drive = DriveOf(rt, name, next);
   out.PutPrefix(drive);
   out.PutPrefix(':');
-
-  if (next == name.size() || !IsSeparator(name[next])) {
-    // A relative name continues from the drive's current directory.
-    out.PutPrefix('\\');
-    const auto directory = rt.dos().CurrentDirectory(static_cast<std::uint8_t>(drive - 0x40));
-    if (!directory) RaiseError(rt, error::kDeviceUnavailable);
-    for (char c : directory.value) out.PutPrefix(c);
-    if (!out.EndsWithBackslash()) out.PutPrefix('\\');
-  }
+  if (next == name.size() || !IsSeparator(name[next])) PutCurrentDirectory(rt, out, drive);
   out.StartComponent();
 
   for (; next < name.size(); ++next) out.Take(name[next]);

@@ -45,32 +45,45 @@ machine::InterruptVector EmulationEntry(std::size_t index) {
       {}};
 }
 
-}  // namespace
-
-void StartEmulation(Runtime& rt) {
-  FrameState& f = rt.frame;
+// Whether the coprocessor is used: not with NO87 in the environment (whose
+// value is shown), else as the BIOS equipment list says.
+bool UseCoprocessor(Runtime& rt) {
   if (const auto no87 = No87Value(rt)) {
-    f.coprocessor = false;
     ShowNo87Value(rt, *no87);
-  } else {
-    f.coprocessor = (rt.machine.bios().equipment & kEquipmentCoprocessor) != 0;
+    return false;
   }
+  return (rt.machine.bios().equipment & kEquipmentCoprocessor) != 0;
+}
+
+// 34h to 3Eh saved, 34h to 3Dh pointed at the emulation's entries.
+void TakeEmulationVectors(Runtime& rt) {
   std::array<machine::InterruptVector, kSavedEmulationVectors> saved;
   for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
     saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i));
   }
-  f.savedEmulationVectors = std::move(saved);
+  rt.frame.savedEmulationVectors = std::move(saved);
   for (std::size_t i = 0; i < kTakenEmulationVectors; ++i) {
     rt.dos().SetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i), EmulationEntry(i));
   }
-  if (f.coprocessor) {
-    f.savedCoprocessorVector = rt.dos().GetVector(vector::kCoprocessor);
-    rt.dos().SetVector(vector::kCoprocessor,
-                       machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
-    f.savedBreakVector = rt.dos().GetVector(vector::kBreak);
-    rt.dos().SetVector(vector::kBreak,
-                       machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
-  }
+}
+
+// With a coprocessor: its error vector 02h and the break hook on 23h.
+void TakeCoprocessorVectors(Runtime& rt) {
+  FrameState& f = rt.frame;
+  f.savedCoprocessorVector = rt.dos().GetVector(vector::kCoprocessor);
+  rt.dos().SetVector(vector::kCoprocessor,
+                     machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
+  f.savedBreakVector = rt.dos().GetVector(vector::kBreak);
+  rt.dos().SetVector(vector::kBreak,
+                     machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
+}
+
+}  // namespace
+
+void StartEmulation(Runtime& rt) {
+  rt.frame.coprocessor = UseCoprocessor(rt);
+  TakeEmulationVectors(rt);
+  if (rt.frame.coprocessor) TakeCoprocessorVectors(rt);
 }
 
 void ShutDownEmulation(Runtime& rt) {

@@ -85,7 +85,9 @@ void InstallTraps(Runtime& rt) {
   rt.dos().SetVector(vector::kCriticalError, CriticalErrorVector(rt));
 }
 
-// Step 10.
+// The machine's identification from the BIOS data: the model byte, the
+// enhanced keyboard (looked at only on the models that have its flag), the
+// equipment list.
 void IdentifyMachine(Runtime& rt) {
   FrameState& f = rt.frame;
   const machine::BiosData& bios = rt.machine.bios();
@@ -94,15 +96,27 @@ void IdentifyMachine(Runtime& rt) {
     f.enhancedKeyboard = (bios.keyboardFlags & 0x10) != 0;
   }
   f.equipment = bios.equipment;
-  SetUpConsole(rt);
-  f.consoleSetUp = true;
-  // On a model FCh the second interrupt line is enabled at the controller;
-  // the host has no interrupt controller, so there is nothing to enable.
+}
+
+// The keyboard and timer vectors copied to EFh and F0h (their old values
+// saved), and 1Ch kept as found. On a model FCh the second interrupt line is
+// enabled at the controller first; the host has no interrupt controller, so
+// there is nothing to enable.
+void CopyKeyboardAndTimerVectors(Runtime& rt) {
+  FrameState& f = rt.frame;
   f.savedKeyboardCopyVector = rt.dos().GetVector(vector::kKeyboardCopy);
   f.savedTimerCopyVector = rt.dos().GetVector(vector::kTimerCopy);
   rt.dos().SetVector(vector::kKeyboardCopy, rt.dos().GetVector(vector::kKeyboard));
   rt.dos().SetVector(vector::kTimerCopy, rt.dos().GetVector(vector::kTimer));
   f.timerTickAt0512 = rt.dos().GetVector(vector::kTimerTick);
+}
+
+// Step 10: the machine, the console, the keyboard and timer vectors.
+void PrepareMachine(Runtime& rt) {
+  IdentifyMachine(rt);
+  SetUpConsole(rt);
+  rt.frame.consoleSetUp = true;
+  CopyKeyboardAndTimerVectors(rt);
 }
 
 // Step 11.
@@ -164,7 +178,7 @@ void PrepareAndEnter(Runtime& rt, MainEntry enterMain) {
   StartEmulation(rt);
   CheckVersion(rt);
   InstallTraps(rt);
-  IdentifyMachine(rt);
+  PrepareMachine(rt);
   SetUpNearData(rt);
   ClaimFarMemory(rt);
   rt.console.StdoutRedirected = Redirected(rt, 1);
