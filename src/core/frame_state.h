@@ -3,6 +3,9 @@
 // changed and termination puts back (vectors, break-checking flag). A value
 // that start-up has not saved yet is empty, so termination never "puts back"
 // something that was never taken away.
+//
+// The frame writes it; it is shared because the record files read the DOS
+// version from it (the extended error exists from DOS 3 on).
 #pragma once
 
 #include <array>
