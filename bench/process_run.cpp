@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +13,26 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "interruption.h"
+
 extern char** environ;
 
 namespace morvalen::bench {
 
 namespace {
+
+// Waits for `child` to end. When the driver is asked to stop meanwhile, the
+// child is ended first, so that no run goes on writing into the scratch
+// directories while they are removed.
+int WaitForEnd(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
+    if (InterruptSignal() != 0) kill(child, SIGKILL);
+  }
+  ThrowIfInterrupted();
+  return status;
+}
 
 double Now() {
   timespec now{};
@@ -46,30 +60,30 @@ ChildEnvironment::ChildEnvironment(std::vector<std::pair<std::string, std::strin
   pointers_.push_back(nullptr);
 }
 
-RunOutcome RunRedirected(const std::string& program, const ChildEnvironment& environment,
-                         const std::string& stdinPath, const std::string& stdoutPath) {
+RunOutcome RunRedirected(const std::vector<std::string>& command,
+                         const ChildEnvironment& environment, const std::string& stdinPath,
+                         const std::string& stdoutPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::string name = program;
-  char* argv[] = {name.data(), nullptr};
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string& program = command.front();
 
   RunOutcome outcome;
   double start = Now();
   pid_t child = 0;
-  int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv,
-                           const_cast<char* const*>(environment.Pointers()));
+  int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(),
+                            const_cast<char* const*>(environment.Pointers()));
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
   }
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) throw std::runtime_error("wait4: " + std::string(std::strerror(errno)));
-  }
+  int status = WaitForEnd(child);
   outcome.seconds = Now() - start;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
@@ -97,8 +111,10 @@ long PeakResidentKb(const std::string& program, const ChildEnvironment& environm
   for (;;) {
     int status = 0;
     if (waitpid(child, &status, 0) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
+      if (errno != EINTR) throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
+      if (InterruptSignal() == 0) continue;
+      kill(child, SIGKILL);
+      WaitForEnd(child);
     }
     if (WIFEXITED(status)) {
       exitCode = WEXITSTATUS(status);

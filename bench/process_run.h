@@ -1,6 +1,6 @@
 // Running one program to its exit with standard input read from a file and
 // standard output written to a file, timed from just before the spawn to the
-// moment its exit is collected, with the child's resource usage.
+// moment its exit is collected.
 #pragma once
 
 #include <string>
@@ -33,10 +33,12 @@ struct RunOutcome {
   int exitCode = -1;   // -1 when the child was ended by a signal
 };
 
-// Runs `program` (no arguments) to its end. Throws std::runtime_error when it
-// cannot be spawned.
-RunOutcome RunRedirected(const std::string& program, const ChildEnvironment& environment,
-                         const std::string& stdinPath, const std::string& stdoutPath);
+// Runs `command` (the program and its arguments) to its end. Throws
+// std::runtime_error when it cannot be spawned, Interrupted when the driver
+// is asked to stop meanwhile (the child is then ended too).
+RunOutcome RunRedirected(const std::vector<std::string>& command,
+                         const ChildEnvironment& environment, const std::string& stdinPath,
+                         const std::string& stdoutPath);
 
 // The peak resident memory (KB) of the program's own image: the high-water
 // mark read when the process is about to exit, under ptrace. The child's

@@ -1,120 +1,72 @@
 #include "scratch_area.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+
+#include "directory_tools.h"
+#include "interruption.h"
 
 namespace morvalen::bench {
 
 namespace {
 
-void MakeDir(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) != 0) {
-    throw std::runtime_error("mkdir " + path + ": " + std::strerror(errno));
+std::string ScratchBase() {
+  for (const char* variable : {"MORVALEN_BENCH_DIR", "TMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
   }
+  return "/tmp";
 }
 
-void RemoveTree(const std::string& path) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) {
-    unlink(path.c_str());
-    return;
-  }
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string child = path + "/" + name;
-    if (entry->d_type == DT_DIR) {
-      RemoveTree(child);
-    } else {
-      unlink(child.c_str());
-    }
-  }
-  closedir(dir);
-  rmdir(path.c_str());
-}
-
-std::string TestFileName(const std::string& dir, int index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/_T%03d.TMP", index);
-  return dir + name;
+std::string Numbered(const char* format, long number) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, number);
+  return name;
 }
 
 }  // namespace
 
 ScratchArea::ScratchArea() {
-  const char* root = std::getenv("MORVALEN_BENCH_DIR");
-  std::string parent = root != nullptr && *root != '\0' ? root : "/tmp";
-  // A short upper-case name, unique to this process.
-  char name[32];
-  std::snprintf(name, sizeof name, "/MVB%05d", static_cast<int>(getpid() % 100000));
-  base_ = parent + name;
-  RemoveTree(base_);
-  MakeDir(base_);
-  MakeDir(EmptyDir());
-  MakeDir(BigDir());
+  root_ = ScratchBase() + Numbered("/MVB%05ld", static_cast<long>(getpid() % 100000));
+  RemoveTree(root_);  // left by an earlier driver of the same process id
+  MakeDir(root_);
+  try {
+    MakeDir(root_ + "/io");
+    FillWithUnrelatedEntries(root_);
+  } catch (...) {
+    RemoveTree(root_);  // no destructor runs for an area not made
+    throw;
+  }
 }
 
 ScratchArea::~ScratchArea() {
-  RemoveTree(base_);
+  RemoveTree(root_);
 }
 
 std::string ScratchArea::InputFile(const std::string& label, const std::string& text) const {
-  std::string path = base_ + "/in." + label;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  if (!file) throw std::runtime_error("cannot write " + path);
+  std::string path = root_ + "/io/in." + label;
+  WriteWholeFile(path, text);
   return path;
 }
 
-void ScratchArea::FillBig(int count) const {
-  char name[64];
-  for (int i = 0; i < count; ++i) {
-    if (i % 2 == 0) {
-      std::snprintf(name, sizeof name, "/unrelated-host-file-%06d.data", i);
-    } else {
-      std::snprintf(name, sizeof name, "/U%07d.DAT", i);
-    }
-    std::string path = BigDir() + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-    close(fd);
+void FillWithUnrelatedEntries(const std::string& dir) {
+  constexpr int kDirectories = kParentEntries / 10;
+  constexpr int kDosFiles = kParentEntries * 3 / 10;
+  for (int i = 0; i < kDirectories; ++i) MakeDir(dir + Numbered("/cache-directory-%03ld", i));
+  for (int i = 0; i < kDosFiles; ++i) CreateEmptyFile(dir + Numbered("/F%07ld.DAT", i));
+  for (int i = kDirectories + kDosFiles; i < kParentEntries; ++i) {
+    CreateEmptyFile(dir + Numbered("/host-file-%04ld.data", i));
   }
 }
 
-int ScratchArea::SweepTestFiles(const std::string& dir, int fileCount) const {
-  int left = 0;
-  for (int index = 1; index <= fileCount; ++index) {
-    if (unlink(TestFileName(dir, index).c_str()) == 0) ++left;
+void FillWithFiles(const std::string& dir, long count) {
+  for (long i = 0; i < count; ++i) {
+    if (i % 4096 == 0) ThrowIfInterrupted();
+    CreateEmptyFile(dir +
+                    Numbered(i % 2 == 0 ? "/unrelated-host-file-%07ld.data" : "/U%07ld.DAT", i));
   }
-  return left;
-}
-
-long ScratchArea::CountEntries(const std::string& dir) {
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return -1;
-  long count = 0;
-  while (dirent* entry = readdir(handle)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
-  }
-  closedir(handle);
-  return count;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace morvalen::bench

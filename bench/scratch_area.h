@@ -1,17 +1,21 @@
-// The directories and files one benchmark run works in, under the host's
-// temporary directory, removed again when the area goes out of scope.
+// The one scratch root a benchmark run works in, below $MORVALEN_BENCH_DIR,
+// else $TMPDIR, else /tmp, removed with everything in it when the area goes
+// out of scope (also when a failure or an interrupt unwinds the driver).
 //
-//   <base>/EMPTY    a TEMP with nothing in it
-//   <base>/BIG      a TEMP holding many unrelated files (filled on demand)
-//   <base>/in.*     standard input texts, <base>/out the captured output
+//   <root>/io/in.*   standard input texts, <root>/io/out the captured output
+//   <root>/...       the TEMP directories of the shapes (temp_shapes.h) and
+//                    2,000 unrelated entries beside them
 //
-// The directory names are valid DOS names in upper case, so the program
-// reaches them by their exact bytes.
+// The root's own name is a short upper-case DOS name, so that the path above
+// a shape adds nothing of its own to what the shape is about.
 #pragma once
 
 #include <string>
 
 namespace morvalen::bench {
+
+// How many unrelated entries a TEMP's parent holds.
+constexpr int kParentEntries = 2000;
 
 class ScratchArea {
  public:
@@ -20,29 +24,23 @@ class ScratchArea {
   ScratchArea(const ScratchArea&) = delete;
   ScratchArea& operator=(const ScratchArea&) = delete;
 
-  const std::string& Base() const { return base_; }
-  std::string EmptyDir() const { return base_ + "/EMPTY"; }
-  std::string BigDir() const { return base_ + "/BIG"; }
-  std::string OutputFile() const { return base_ + "/out"; }
+  const std::string& Root() const { return root_; }
+  std::string OutputFile() const { return root_ + "/io/out"; }
 
   // A file holding `text`, for standard input; returns its path.
   std::string InputFile(const std::string& label, const std::string& text) const;
 
-  // Fills BIG with `count` unrelated files: half with long lower-case host
-  // names, half with valid DOS names that match no test file.
-  void FillBig(int count) const;
-
-  // The test files the program leaves in `dir`: none after a complete run.
-  // Removes any it finds and returns how many there were.
-  int SweepTestFiles(const std::string& dir, int fileCount) const;
-
-  // How many entries `dir` holds (not counting "." and "..").
-  static long CountEntries(const std::string& dir);
-
  private:
-  std::string base_;
+  std::string root_;
 };
 
-std::string ReadWholeFile(const std::string& path);
+// Fills `dir` with kParentEntries unrelated entries as a working directory
+// has them: files with long lower-case names, files with DOS names, and
+// directories.
+void FillWithUnrelatedEntries(const std::string& dir);
+
+// Fills `dir` with `count` unrelated files: half with long lower-case host
+// names, half with DOS names that match no test file.
+void FillWithFiles(const std::string& dir, long count);
 
 }  // namespace morvalen::bench

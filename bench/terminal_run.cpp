@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "interruption.h"
+
 namespace morvalen::bench {
 
 namespace {
@@ -70,6 +72,10 @@ TerminalOutcome RunOnTerminal(const std::string& program, const ChildEnvironment
   char buffer[4096];
   for (;;) {
     auto now = Clock::now();
+    if (InterruptSignal() != 0) {
+      kill(child, SIGKILL);
+      break;
+    }
     if (now > deadline) {
       outcome.timedOut = true;
       kill(child, SIGKILL);
@@ -109,6 +115,7 @@ TerminalOutcome RunOnTerminal(const std::string& program, const ChildEnvironment
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  ThrowIfInterrupted();
   if (!outcome.timedOut && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   return outcome;
 }

@@ -5,18 +5,141 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "machine/dos_names.h"
 
 namespace morvalen::machine {
 
+namespace {
+
+// A directory with more entries than this is never read whole to look up a
+// file name: the case variants of the name are probed instead.
+constexpr std::size_t kListingLimit = 8192;
+
+}  // namespace
+
+DirectoryStamp StampFrom(const struct stat& info) {
+  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec), 0};
+}
+
+DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
+
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& directory) {
+  if (const auto found = watched_.find(directory); found != watched_.end()) {
+    const Watched& w = found->second;
+    return Stamp{w.device, w.inode, 0, 0, w.changes};
+  }
+  // The watch comes first, so that no change after the stat goes unseen.
+  const std::optional<int> watch = watch_.Watch(directory);
   struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return Stamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-               static_cast<std::int64_t>(info.st_mtim.tv_sec),
-               static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (watch) watch_.Unwatch(*watch);
+    return std::nullopt;
+  }
+  if (!watch) return StampFrom(info);
+  if (const auto other = watchedByNumber_.find(*watch); other != watchedByNumber_.end()) {
+    // The same directory under another path: each path keeps its own watch
+    // entry only once; this one is stamped instead.
+    return StampFrom(info);
+  }
+  const Watched added{*watch, static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino), 1};
+  watched_.emplace(directory, added);
+  watchedByNumber_.emplace(*watch, directory);
+  WatchAncestors(directory);
+  return Stamp{added.device, added.inode, 0, 0, added.changes};
+}
+
+void DirectoryIndex::WatchAncestors(const std::string& directory) {
+  // A directory's path holds only while no directory above it is moved or
+  // removed: those are watched too, for the names on the path.
+  std::size_t cut = directory.rfind('/');
+  while (cut != std::string::npos) {
+    const std::string ancestor = cut == 0 ? std::string("/") : directory.substr(0, cut);
+    if (watched_.contains(ancestor)) return;
+    const std::optional<int> watch = watch_.Watch(ancestor);
+    if (!watch || watchedByNumber_.contains(*watch)) return;
+    watched_.emplace(ancestor, Watched{*watch, 0, 0, 1});
+    watchedByNumber_.emplace(*watch, ancestor);
+    if (cut == 0) return;
+    cut = directory.rfind('/', cut - 1);
+  }
+}
+
+void DirectoryIndex::ForgetBelow(const std::string& path) {
+  // Every watched directory at `path` or below it is another directory now.
+  std::vector<std::string> gone;
+  for (const auto& [directory, w] : watched_) {
+    if (directory == path || (directory.size() > path.size() && directory.starts_with(path) &&
+                              (path == "/" || directory[path.size()] == '/'))) {
+      gone.push_back(directory);
+    }
+  }
+  for (const std::string& directory : gone) {
+    const Watched w = watched_.at(directory);
+    watch_.Unwatch(w.watch);
+    watchedByNumber_.erase(w.watch);
+    watched_.erase(directory);
+    listings_.erase(directory);
+    large_.erase(directory);
+    ForgetStepStamp(directory);
+  }
+}
+
+void DirectoryIndex::Refresh() {
+  if (stepDepth_ > 0 && refreshedInStep_) return;
+  refreshedInStep_ = stepDepth_ > 0;
+  watch_.Drain([this](int watch, WatchEvent event, std::string_view name, bool isDirectory) {
+    WatchReported(watch, event, name, isDirectory);
+  });
+}
+
+void DirectoryIndex::ForgetWatches() {
+  for (const auto& [directory, w] : watched_) {
+    watch_.Unwatch(w.watch);
+    listings_.erase(directory);
+  }
+  watched_.clear();
+  watchedByNumber_.clear();
+  stepStamps_.clear();
+  stepEntry_.reset();
+}
+
+void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view name,
+                                   bool isDirectory) {
+  if (event == WatchEvent::kOverflow) {
+    // Some change went unreported: start again from the host.
+    ForgetWatches();
+    large_.clear();
+    return;
+  }
+  const auto number = watchedByNumber_.find(watch);
+  if (number == watchedByNumber_.end()) return;
+  const std::string directory = number->second;
+  if (event == WatchEvent::kGone) {
+    ForgetBelow(directory);
+    return;
+  }
+  if (isDirectory || event == WatchEvent::kEntryRemoved) {
+    ForgetBelow(directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name));
+  }
+  Watched& w = watched_.at(directory);
+  ++w.changes;
+  ForgetStepStamp(directory);
+  const auto listed = listings_.find(directory);
+  if (listed == listings_.end()) return;
+  Listing& listing = listed->second;
+  if (event == WatchEvent::kEntryAdded) {
+    AddName(listing, name, isDirectory ? EntryKind::kDirectory : EntryKind::kOther);
+  } else {
+    RemoveName(listing, name);
+  }
+  listing.stamp = Stamp{w.device, w.inode, 0, 0, w.changes};
 }
 
 void DirectoryIndex::EndStep() {
@@ -87,6 +210,28 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
   listing.entries.push_back(std::move(entry));
 }
 
+void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
+  // Only a name with a DOS form can stand for a DOS path component.
+  if (HostNameDosForm(name).empty()) return;
+  for (std::uint32_t index : SameIgnoringCase(listing, name)) {
+    if (listing.entries[index].name == name) return;
+  }
+  AddEntry(listing, Entry{std::string(name), kind, false});
+}
+
+void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last;) {
+    Entry& entry = listing.entries[it->second];
+    if (entry.name == name) {
+      entry.removed = true;
+      it = listing.byUpper.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listing,
                                                             std::string_view name) {
   std::vector<std::uint32_t> indexes;
@@ -108,31 +253,77 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
   }
   auto found = listings_.find(directory);
   if (found != listings_.end() && found->second.stamp == *stamp) return &found->second;
+  if (const auto large = large_.find(directory); large != large_.end() && large->second == *stamp) {
+    return nullptr;
+  }
+  std::optional<Listing> listing = ReadListing(directory, *stamp);
+  if (!listing) {
+    listings_.erase(directory);
+    return nullptr;
+  }
+  auto& stored = listings_[directory];
+  stored = std::move(*listing);
+  return &stored;
+}
 
+std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::string& directory,
+                                                                   const Stamp& stamp) {
   struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-  if (!dir) return nullptr;
+  if (!dir) {
+    // Only a shortage is worth telling; a directory gone is "not found".
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    return std::nullopt;
+  }
   ++scans_;
   Listing listing;
-  listing.stamp = *stamp;
-  if (found != listings_.end()) {
-    // About as many names as the last time.
-    listing.entries.reserve(found->second.entries.size());
-    listing.byUpper.reserve(found->second.entries.size());
-  }
+  listing.stamp = stamp;
+  std::size_t seen = 0;
   while (const dirent* item = ::readdir(dir.get())) {
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
+    if (++seen > kListingLimit) {
+      large_[directory] = stamp;
+      return std::nullopt;
+    }
     EntryKind kind = EntryKind::kUnknown;
     if (item->d_type == DT_DIR) kind = EntryKind::kDirectory;
     if (item->d_type == DT_REG) kind = EntryKind::kOther;
-    AddEntry(listing, Entry{std::string(name), kind, false});
+    AddName(listing, name, kind);
   }
-  auto& stored = listings_[directory];
-  stored = std::move(listing);
-  return &stored;
+  return listing;
+}
+
+std::vector<std::string> DirectoryIndex::ProbeVariants(const std::string& directory,
+                                                       std::string_view name,
+                                                       bool directoriesOnly) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  std::vector<std::string> names;
+  // Every spelling of the name by case: one probe each (an 8.3 name has at
+  // most 11 letters).
+  if (letters.size() > 11) return names;
+  std::string variant(name);
+  const std::size_t count = std::size_t{1} << letters.size();
+  for (std::size_t bits = 0; bits < count; ++bits) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      char& c = variant[letters[k]];
+      const bool upper = ((bits >> k) & 1U) != 0;
+      c = upper ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
+    }
+    struct stat info {};
+    const std::string path = directory + "/" + variant;
+    const int found = directoriesOnly ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (found != 0) continue;
+    if (directoriesOnly && !S_ISDIR(info.st_mode)) continue;
+    names.push_back(variant);
+  }
+  return names;
 }
 
 bool DirectoryIndex::IsDirectory(const std::string& directory, Entry& entry) {
@@ -150,7 +341,10 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
                                                       const DirectoryStamp* known) {
   std::vector<std::string> names;
   Listing* listing = Current(directory, known);
-  if (!listing) return names;
+  if (!listing) {
+    if (large_.contains(directory)) return ProbeVariants(directory, name, directoriesOnly);
+    return names;
+  }
   for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
     Entry& entry = listing->entries[index];
     if (directoriesOnly && !IsDirectory(directory, entry)) continue;
@@ -163,7 +357,10 @@ std::vector<std::string> DirectoryIndex::DosFormMatches(const std::string& direc
                                                         std::string_view dosName) {
   std::vector<std::string> names;
   Listing* listing = Current(directory);
-  if (!listing) return names;
+  if (!listing) {
+    if (large_.contains(directory)) return ScanForDosForm(directory, dosName);
+    return names;
+  }
   if (!listing->dosFormsMade) {
     listing->dosFormsMade = true;
     for (std::size_t index = 0; index < listing->entries.size(); ++index) {
@@ -176,6 +373,27 @@ std::vector<std::string> DirectoryIndex::DosFormMatches(const std::string& direc
   for (std::size_t index : found->second) {
     Entry& entry = listing->entries[index];
     if (!entry.removed && IsDirectory(directory, entry)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string> DirectoryIndex::ScanForDosForm(const std::string& directory,
+                                                        std::string_view dosName) {
+  std::vector<std::string> names;
+  struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+  if (!dir) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    return names;
+  }
+  ++scans_;
+  while (const dirent* item = ::readdir(dir.get())) {
+    if (HostNameDosForm(item->d_name) != dosName) continue;
+    Entry entry{item->d_name, item->d_type == DT_DIR ? EntryKind::kDirectory : EntryKind::kUnknown,
+                false};
+    if (IsDirectory(directory, entry)) names.push_back(entry.name);
   }
   return names;
 }
@@ -197,43 +415,25 @@ std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& di
   return found->second.stamp;
 }
 
-DirectoryIndex::Listing* DirectoryIndex::RestampAfterOwnChange(const std::string& directory) {
+DirectoryIndex::Listing* DirectoryIndex::ListingAfterOwnChange(const std::string& directory) {
   ForgetStepStamp(directory);
   auto found = listings_.find(directory);
   if (found == listings_.end()) return nullptr;
-  const std::optional<Stamp> stamp = StampOf(directory);
-  if (!stamp) {
+  if (!watched_.contains(directory)) {
     listings_.erase(found);
     return nullptr;
   }
-  KeepStepStamp(directory, *stamp);
-  found->second.stamp = *stamp;
   return &found->second;
 }
 
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
-  Listing* const listing = RestampAfterOwnChange(directory);
-  if (listing == nullptr) return;
-  for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
-    if (listing->entries[index].name == name) return;
+  if (Listing* const listing = ListingAfterOwnChange(directory)) {
+    AddName(*listing, name, EntryKind::kOther);
   }
-  AddEntry(*listing, Entry{name, EntryKind::kOther, false});
 }
 
 void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string& name) {
-  Listing* const found = RestampAfterOwnChange(directory);
-  if (found == nullptr) return;
-  Listing& listing = *found;
-  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
-  for (auto it = first; it != last;) {
-    Entry& entry = listing.entries[it->second];
-    if (entry.name == name) {
-      entry.removed = true;
-      it = listing.byUpper.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  if (Listing* const listing = ListingAfterOwnChange(directory)) RemoveName(*listing, name);
 }
 
 }  // namespace morvalen::machine

@@ -1,8 +1,10 @@
 // A remembered listing of host directories, so that looking a name up
 // ignoring case, or by the DOS form of a host directory name, does not read
-// the whole directory on every call. A listing stays valid as long as the
-// directory keeps its device, inode and modification time; the machine's own
-// creates and deletes update the listing in place and take on the new time.
+// the whole directory on every call. A watched directory's listing is kept
+// up to date from what its watch reports and is read once per run; any
+// other listing stays valid as long as the directory keeps its device, inode
+// and modification time. A directory too large to list is asked about the
+// case variants of one name instead.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,7 +15,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "machine/directory_watch.h"
 
 namespace morvalen::machine {
 
@@ -21,19 +26,37 @@ enum class EntryKind : std::uint8_t { kUnknown, kDirectory, kOther };
 
 // What tells one state of a host directory from the next: the directory
 // itself (device, inode) and its modification time.
+// For a watched directory the time is not asked for: the count of changes
+// reported for it stands in its place.
 struct DirectoryStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
+  std::uint64_t changes = 0;
   bool operator==(const DirectoryStamp&) const = default;
+};
+
+// The stamp of a directory from what stat told of it.
+DirectoryStamp StampFrom(const struct stat& info);
+
+// How the index learns that a directory changed.
+enum class ChangeNotice : std::uint8_t {
+  kWatch,   // inotify where it can be had, stamps elsewhere
+  kStamps,  // stamps only
 };
 
 class DirectoryIndex {
  public:
-  // The stamp of `directory` now (one stat); none when it is not a
-  // directory.
-  static std::optional<DirectoryStamp> StampOf(const std::string& directory);
+  explicit DirectoryIndex(ChangeNotice notice = ChangeNotice::kWatch);
+
+  // The stamp of `directory` now: for a watched directory what the watch
+  // has told, else one stat; none when it is not a directory.
+  std::optional<DirectoryStamp> StampOf(const std::string& directory);
+
+  // Takes in what the watches have reported since the last time: once per
+  // operation, and before every call outside one.
+  void Refresh();
 
   // Names of `directory` equal to `name` ignoring case. With
   // `directoriesOnly`, only entries that are directories. `known` is the
@@ -53,11 +76,14 @@ class DirectoryIndex {
   // operation. The machine's own creates and deletes take a new stamp, and
   // anything that waits for the user (a critical error, a key) drops them
   // all. Steps may nest; outside one, every stamp is taken afresh.
-  void BeginStep() { ++stepDepth_; }
+  void BeginStep() {
+    if (stepDepth_++ == 0) Refresh();
+  }
   void EndStep();
   void ForgetStepStamps() {
     stepStamps_.clear();
     stepEntry_.reset();
+    refreshedInStep_ = false;
   }
   void ForgetStepStamp(const std::string& directory);
   // What lstat told of a regular file at `hostPath` earlier in this step,
@@ -70,12 +96,20 @@ class DirectoryIndex {
   std::optional<DirectoryStamp> StepStamp(const std::string& directory);
 
   // The stamp the remembered listing of `directory` was taken at (or last
-  // brought up to date by the machine's own changes); none without one.
+  // brought up to date by what its watch reported); none without one.
   std::optional<DirectoryStamp> ListingStamp(const std::string& directory) const;
 
-  // The machine itself created or removed `name` in `directory`.
+  // The machine itself created or removed `name` in `directory`. A watched
+  // directory's listing takes the change in at once (the watch reports it
+  // again, in its order among other processes' changes); any other listing
+  // is read again when next needed, since its stamp cannot tell our change
+  // from another's.
   void NoteCreated(const std::string& directory, const std::string& name);
   void NoteRemoved(const std::string& directory, const std::string& name);
+
+  // The host's reason when the last listing asked for could not be read
+  // (too many open files, no memory); 0 once taken or when it was read.
+  int TakeListError() { return std::exchange(listErrno_, 0); }
 
   // Listings read from the host so far (each read is a scan of one
   // directory).
@@ -101,7 +135,33 @@ class DirectoryIndex {
     bool dosFormsMade = false;
   };
 
+  // A directory being watched: which one it is and how often it changed.
+  struct Watched {
+    int watch = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t changes = 0;
+  };
+
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
+  // Reads the listing of `directory`; none when it holds more entries than
+  // are worth keeping (then its names are probed one by one) or cannot be
+  // read.
+  std::optional<Listing> ReadListing(const std::string& directory, const Stamp& stamp);
+  // The names among the case variants of `name` that exist in `directory`
+  // (a probe of each), for a directory too large to list.
+  std::vector<std::string> ProbeVariants(const std::string& directory, std::string_view name,
+                                         bool directoriesOnly);
+  // The directories of a directory too large to list whose DOS form is
+  // `dosName`, read in one pass that keeps only those.
+  std::vector<std::string> ScanForDosForm(const std::string& directory, std::string_view dosName);
+  void WatchReported(int watch, WatchEvent event, std::string_view name, bool isDirectory);
+  void ForgetWatches();
+  void WatchAncestors(const std::string& directory);
+  // Forgets the watched directories at `path` and below it.
+  void ForgetBelow(const std::string& path);
+  static void AddName(Listing& listing, std::string_view name, EntryKind kind);
+  static void RemoveName(Listing& listing, std::string_view name);
   static void AddEntry(Listing& listing, Entry entry);
   // Indexes of the live entries equal to `name` ignoring case, in the
   // listing's order.
@@ -109,17 +169,22 @@ class DirectoryIndex {
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
-  // After the machine's own change in `directory`: the stamp kept for the
-  // step goes, and a remembered listing takes the directory's new stamp.
-  // The listing, or nullptr when there is none (or the directory can no
-  // longer be stamped, and its listing is forgotten).
-  Listing* RestampAfterOwnChange(const std::string& directory);
+  // After the machine's own change in `directory`: the listing to bring up
+  // to date, or nullptr when there is none to keep.
+  Listing* ListingAfterOwnChange(const std::string& directory);
 
+  DirectoryWatch watch_;
+  std::unordered_map<std::string, Watched> watched_;
+  std::unordered_map<int, std::string> watchedByNumber_;
   std::map<std::string, Listing> listings_;
+  // Directories found too large to list, with the stamp they had then.
+  std::map<std::string, Stamp> large_;
+  bool refreshedInStep_ = false;
   int stepDepth_ = 0;
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
   std::optional<std::pair<std::string, struct stat>> stepEntry_;
   std::uint64_t scans_ = 0;
+  int listErrno_ = 0;
 };
 
 }  // namespace morvalen::machine

@@ -26,15 +26,12 @@ VectorTable InitialVectors() {
   return table;
 }
 
-std::string VectorText(const InterruptVector& vector) {
-  return TraceHex(vector.segment, 4) + ":" + TraceHex(vector.offset, 4);
-}
-
 }  // namespace
 
 HostDos::HostDos(HostDosConfig config)
     : config_(std::move(config)),
       drives_(config_.drives, config_.workingDirectory),
+      index_(config_.changeNotice),
       resolver_(drives_, config_.currentDrive, index_),
       trace_(MakeTrace(config_)),
       stdout_(config_.output.fd),
@@ -117,7 +114,6 @@ std::uint8_t HostDos::ConsoleIn() {
 void HostDos::DirectOutput(std::uint8_t byte) {
   TakeDivideSignal();
   ConsoleOut(byte);
-  if (trace_.enabled()) trace_.Line("06h output " + TraceHex(byte, 2) + " -> ok");
 }
 
 std::uint8_t HostDos::FlushAndInput(std::uint8_t function) {
@@ -137,30 +133,20 @@ std::uint8_t HostDos::FlushAndInput(std::uint8_t function) {
     default:
       break;
   }
-  if (trace_.enabled()) {
-    trace_.Line("0Ch flush type-ahead, then " + TraceHex(function, 2) + " -> " +
-                TraceHex(result, 2));
-  }
   return result;
 }
 
 void HostDos::DiskReset() {
   FlushOutput();
   ::sync();
-  if (trace_.enabled()) trace_.Line("0Dh disk reset -> ok");
 }
 
 std::uint8_t HostDos::CurrentDrive() {
-  if (trace_.enabled()) {
-    trace_.Line("19h current drive -> " + std::to_string(config_.currentDrive) + " (" +
-                static_cast<char>('A' + config_.currentDrive) + ":)");
-  }
   return config_.currentDrive;
 }
 
 void HostDos::SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) {
   transferArea_ = area.data();
-  if (trace_.enabled()) trace_.Line("1Ah set transfer area -> ok");
 }
 
 std::span<std::uint8_t, kFindBufferSize> HostDos::TransferArea() {
@@ -169,53 +155,32 @@ std::span<std::uint8_t, kFindBufferSize> HostDos::TransferArea() {
 }
 
 void HostDos::SetVector(std::uint8_t number, InterruptVector vector) {
-  if (trace_.enabled()) {
-    trace_.Line("25h set vector " + TraceHex(number, 2) + " to " + VectorText(vector) + " -> ok");
-  }
   vectors_[number] = std::move(vector);
 }
 
 InterruptVector HostDos::GetVector(std::uint8_t number) {
-  if (trace_.enabled()) {
-    trace_.Line("35h get vector " + TraceHex(number, 2) + " -> " + VectorText(vectors_[number]));
-  }
   return vectors_[number];
 }
 
 DosVersion HostDos::Version() {
-  if (trace_.enabled()) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%02u", config_.version.major, config_.version.minor);
-    trace_.Line(std::string("30h version -> ") + text);
-  }
   return config_.version;
 }
 
 bool HostDos::GetBreakFlag() {
-  if (trace_.enabled()) trace_.Line(std::string("33h get break -> ") + (breakFlag_ ? "on" : "off"));
   return breakFlag_;
 }
 
 void HostDos::SetBreakFlag(bool on) {
   breakFlag_ = on;
-  if (trace_.enabled()) trace_.Line(std::string("33h set break ") + (on ? "on" : "off") + " -> ok");
 }
 
 DosResult<ResizeOutcome> HostDos::ResizeBlock(std::uint16_t paragraphs) {
   const DosResult<ResizeOutcome> result = memory_.Resize(paragraphs);
   if (!result) lastError_ = result.error;
-  if (trace_.enabled()) {
-    std::string line = "4Ah resize block paragraphs=" + TraceHex(paragraphs, 4) + " -> ";
-    line += result ? "ok"
-                   : "CF error " + std::to_string(static_cast<unsigned>(result.error)) +
-                         " largest=" + TraceHex(result.value.largest, 4);
-    trace_.Line(line);
-  }
   return result;
 }
 
 void HostDos::Exit(std::uint8_t code) {
-  if (trace_.enabled()) trace_.Line("4Ch exit code=" + TraceHex(code, 2));
   stdout_.Flush();
   if (config_.video != nullptr) {
     config_.video->Flush();
@@ -226,14 +191,7 @@ void HostDos::Exit(std::uint8_t code) {
 }
 
 ExtendedError HostDos::GetExtendedError() {
-  const ExtendedError error = DescribeExtendedError(lastError_);
-  if (trace_.enabled()) {
-    trace_.Line("59h extended error -> error " +
-                std::to_string(static_cast<unsigned>(error.error)) + " class " +
-                std::to_string(error.errorClass) + " action " + std::to_string(error.action) +
-                " locus " + std::to_string(error.locus));
-  }
-  return error;
+  return DescribeExtendedError(lastError_);
 }
 
 std::span<const std::string> HostDos::Environment() {

@@ -144,16 +144,6 @@ class HostDos final : public Dos {
     return Fail<T>(failure.error, failure.extended);
   }
 
-  DosResult<Handle> DoCreate(std::string_view path, std::uint16_t attribute);
-  DosResult<Handle> DoOpen(std::string_view path, std::uint8_t openMode);
-  DosStatus DoClose(Handle handle);
-  DosResult<std::uint16_t> DoRead(Handle handle, std::span<std::uint8_t> buffer);
-  DosResult<std::uint16_t> DoWrite(Handle handle, std::span<const std::uint8_t> bytes);
-  DosStatus DoDelete(std::string_view path);
-  DosResult<std::uint32_t> DoSeek(Handle handle, SeekMethod method, std::int32_t offset);
-  DosStatus DoFindFirst(std::string_view pattern, std::uint16_t attributes);
-  DosStatus DoFindNext();
-
   OpenFile* Find(Handle handle);
   // Fills in what the host knows of an open descriptor; returns its mode
   // (0 when the host cannot tell).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/directory_index.h"
 #include "machine/dos.h"
 #include "machine/drive_mounts.h"
 #include "machine/keyboard.h"
@@ -48,6 +49,8 @@ struct HostDosConfig {
   std::function<void(std::uint8_t code)> exit;
   // The segment of the program's memory block (4Ah).
   std::uint16_t programSegment = 0x0800;
+  // How the machine learns of changes to the directories it relies on.
+  ChangeNotice changeNotice = ChangeNotice::kWatch;
   // Route the host's SIGFPE to the handler on vector 00h.
   bool routeDivideSignal = false;
 };

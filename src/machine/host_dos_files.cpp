@@ -21,12 +21,24 @@ bool IsReadOnly(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string ResultText(const DosStatus& result) {
-  return result ? "ok" : "CF error " + std::to_string(static_cast<unsigned>(result.error));
+// The last component of a file's path is used only when it is a regular
+// file or a character device: a link, a FIFO, a socket or a block device
+// named like a file is refused and left as it is.
+bool IsUsableFileType(mode_t mode) {
+  return S_ISREG(mode) || S_ISCHR(mode);
 }
-template <typename T>
-std::string ResultText(const DosResult<T>& result, const std::string& success) {
-  return result ? success : "CF error " + std::to_string(static_cast<unsigned>(result.error));
+
+// What an entry found in place of a file refuses with: a directory, a
+// read-only file when writing, and every entry that is not a usable file.
+bool RefusesAccess(const struct stat& info, bool writing) {
+  return S_ISDIR(info.st_mode) || !IsUsableFileType(info.st_mode) || (writing && IsReadOnly(info));
+}
+
+// A character device opened without blocking reads and writes as usual
+// from here on.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -164,15 +176,7 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
-  const DosResult<Handle> result = DoCreate(path, attribute);
-  if (trace_.enabled()) {
-    trace_.Line("3Ch create " + TraceQuote(path) + " attribute=" + TraceHex(attribute, 2) + " -> " +
-                ResultText(result, "handle " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribute) {
+  index_.Refresh();
   for (int attempt = 0;; ++attempt) {
     // The directory's index tells whether the name exists (in any case):
     // the stat that keeps the index valid is the only look-up before the
@@ -192,15 +196,13 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
     const std::string hostPath = resolved.HostPath();
     struct stat info {};
     bool exists = false;
-    if (resolved.exactEntry && !S_ISLNK(resolved.exactEntry->st_mode)) {
+    if (resolved.exactEntry) {
       info = *resolved.exactEntry;  // the look-up's own lstat of this entry
       exists = true;
     } else {
-      exists = resolved.existing && ::stat(hostPath.c_str(), &info) == 0;
+      exists = resolved.existing && ::lstat(hostPath.c_str(), &info) == 0;
     }
-    if (exists && (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
-      return Fail<Handle>(DosError::kAccessDenied);
-    }
+    if (exists && RefusesAccess(info, true)) return Fail<Handle>(DosError::kAccessDenied);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
@@ -212,12 +214,37 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
       }
     }
     const mode_t mode = (attribute & 0x01) != 0 ? 0444 : 0666;
-    const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A name believed free is taken only if it still is; an entry that has
+    // come meanwhile is judged as an existing one on the next attempt.
+    const int fresh = exists ? 0 : O_EXCL;
+    const int fd = ::open(
+        hostPath.c_str(),
+        O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | fresh, mode);
     if (fd < 0) {
+      const int createErrno = errno;
+      if (createErrno == EEXIST || createErrno == ELOOP) {
+        struct stat found {};
+        if (::lstat(hostPath.c_str(), &found) == 0 && RefusesAccess(found, true)) {
+          return Fail<Handle>(DosError::kAccessDenied);
+        }
+        if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
+          index_.ForgetStepStamps();
+          continue;
+        }
+      }
       const Failure failure =
-          HostFailed(errno, HostActivity::kCreating, true, resolved.drive, attempt);
+          HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
+    }
+    if (exists) {
+      // The entry replaced may have changed type since it was looked at.
+      struct stat opened {};
+      if (::fstat(fd, &opened) != 0 || !IsUsableFileType(opened.st_mode)) {
+        ::close(fd);
+        return Fail<Handle>(DosError::kAccessDenied);
+      }
+      if (S_ISCHR(opened.st_mode)) ClearNonBlocking(fd);
     }
     if (!resolved.existing) {
       // A new regular file: what Identify would find is known, but for its
@@ -236,22 +263,14 @@ DosResult<Handle> HostDos::DoCreate(std::string_view path, std::uint16_t attribu
 
 DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   TakeDivideSignal();
-  const DosResult<Handle> result = DoOpen(path, openMode);
-  if (trace_.enabled()) {
-    trace_.Line("3Dh open " + TraceQuote(path) + " mode=" + TraceHex(openMode, 2) + " -> " +
-                ResultText(result, "handle " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
+  index_.Refresh();
   const int flags = (access == 0   ? O_RDONLY
                      : access == 1 ? O_WRONLY
                                    : O_RDWR) |
-                    O_CLOEXEC | O_NOCTTY;
+                    O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   for (int attempt = 0;; ++attempt) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
@@ -282,8 +301,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
       // they would if the entry had been looked at before the open.
       const int openErrno = errno;
       struct stat info {};
-      if (::stat(resolved.HostPath().c_str(), &info) == 0 &&
-          (S_ISDIR(info.st_mode) || (access != 0 && IsReadOnly(info)))) {
+      if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
         return Fail<Handle>(DosError::kAccessDenied);
       }
       const Failure failure =
@@ -300,7 +318,7 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
     struct stat info {};
     info.st_mode = mode;
     DosResult<Handle> refused = DosResult<Handle>::Ok(0);
-    if (S_ISDIR(mode) || (access != 0 && IsReadOnly(info))) {
+    if (RefusesAccess(info, access != 0)) {
       refused = Fail<Handle>(DosError::kAccessDenied);
     } else if (SharingConflict(wanted)) {
       refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
@@ -309,20 +327,13 @@ DosResult<Handle> HostDos::DoOpen(std::string_view path, std::uint8_t openMode) 
       ::close(fd);
       return refused;
     }
+    if (S_ISCHR(mode)) ClearNonBlocking(fd);
     return DosResult<Handle>::Ok(Register(fd, wanted, true));
   }
 }
 
 DosStatus HostDos::Close(Handle handle) {
   TakeDivideSignal();
-  const DosStatus result = DoClose(handle);
-  if (trace_.enabled()) {
-    trace_.Line("3Eh close handle=" + std::to_string(handle) + " -> " + ResultText(result));
-  }
-  return result;
-}
-
-DosStatus HostDos::DoClose(Handle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
   const OpenFile closing = *file;
@@ -344,16 +355,6 @@ DosStatus HostDos::DoClose(Handle handle) {
 
 DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> buffer) {
   TakeDivideSignal();
-  const DosResult<std::uint16_t> result = DoRead(handle, buffer);
-  if (trace_.enabled()) {
-    trace_.Line("3Fh read handle=" + std::to_string(handle) +
-                " count=" + std::to_string(buffer.size()) + " -> " +
-                ResultText(result, std::to_string(result.value) + " bytes"));
-  }
-  return result;
-}
-
-DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> buffer) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 1) return Fail<std::uint16_t>(DosError::kAccessDenied);
@@ -379,20 +380,6 @@ DosResult<std::uint16_t> HostDos::DoRead(Handle handle, std::span<std::uint8_t> 
 
 DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
   TakeDivideSignal();
-  const DosResult<std::uint16_t> result = DoWrite(handle, bytes);
-  if (trace_.enabled()) {
-    std::string line =
-        "40h write handle=" + std::to_string(handle) + " count=" + std::to_string(bytes.size());
-    if (handle == 1 || handle == 2) {
-      line += " " + TraceBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                bytes.size()));
-    }
-    trace_.Line(line + " -> " + ResultText(result, std::to_string(result.value) + " bytes"));
-  }
-  return result;
-}
-
-DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::uint8_t> bytes) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
@@ -440,12 +427,7 @@ DosResult<std::uint16_t> HostDos::DoWrite(Handle handle, std::span<const std::ui
 
 DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
-  const DosStatus result = DoDelete(path);
-  if (trace_.enabled()) trace_.Line("41h delete " + TraceQuote(path) + " -> " + ResultText(result));
-  return result;
-}
-
-DosStatus HostDos::DoDelete(std::string_view path) {
+  index_.Refresh();
   for (int attempt = 0;; ++attempt) {
     const ResolvedPath resolved = resolver_.Resolve(path);
     if (!resolved.DirectoryFound()) {
@@ -476,19 +458,6 @@ DosStatus HostDos::DoDelete(std::string_view path) {
 
 DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
   TakeDivideSignal();
-  const DosResult<std::uint32_t> result = DoSeek(handle, method, offset);
-  if (trace_.enabled()) {
-    const std::string shown = method == SeekMethod::kFromStart
-                                  ? std::to_string(static_cast<std::uint32_t>(offset))
-                                  : std::to_string(offset);
-    trace_.Line("42h seek handle=" + std::to_string(handle) +
-                " method=" + std::to_string(static_cast<unsigned>(method)) + " offset=" + shown +
-                " -> " + ResultText(result, "position " + std::to_string(result.value)));
-  }
-  return result;
-}
-
-DosResult<std::uint32_t> HostDos::DoSeek(Handle handle, SeekMethod method, std::int32_t offset) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
   int whence = SEEK_SET;
@@ -547,10 +516,6 @@ DosResult<std::uint16_t> HostDos::GetDeviceInfo(Handle handle) {
     result = DosResult<std::uint16_t>::Ok(
         static_cast<std::uint16_t>((file->drive & 0x3F) | (file->written ? 0 : 0x40)));
   }
-  if (trace_.enabled()) {
-    trace_.Line("4400h get device info handle=" + std::to_string(handle) + " -> " +
-                ResultText(result, TraceHex(result.value, 4)));
-  }
   return result;
 }
 
@@ -568,10 +533,6 @@ DosStatus HostDos::SetDeviceInfo(Handle handle, std::uint16_t info) {
     consoleRaw_ = (info & kDeviceRaw) != 0;
   } else {
     file->raw = (info & kDeviceRaw) != 0;
-  }
-  if (trace_.enabled()) {
-    trace_.Line("4401h set device info handle=" + std::to_string(handle) +
-                " info=" + TraceHex(info, 4) + " -> " + ResultText(result));
   }
   return result;
 }

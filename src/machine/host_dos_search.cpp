@@ -65,11 +65,6 @@ DosResult<std::string> HostDos::CurrentDirectory(std::uint8_t drive) {
   } else {
     result = DosResult<std::string>::Ok(*directory);
   }
-  if (trace_.enabled()) {
-    trace_.Line("47h current directory drive=" + std::to_string(drive) + " -> " +
-                (result ? TraceQuote(result.value)
-                        : "CF error " + std::to_string(static_cast<unsigned>(result.error))));
-  }
   return result;
 }
 
@@ -94,20 +89,7 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 }
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  const DosStatus result = DoFindFirst(pattern, attributes);
-  if (trace_.enabled()) {
-    std::string shown = "CF error " + std::to_string(static_cast<unsigned>(result.error));
-    if (result) {
-      const auto area = TransferArea();
-      shown = TraceQuote(reinterpret_cast<const char*>(area.data() + kFindNameOffset));
-    }
-    trace_.Line("4Eh find first " + TraceQuote(pattern) + " attributes=" + TraceHex(attributes, 2) +
-                " -> " + shown);
-  }
-  return result;
-}
-
-DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attributes) {
+  index_.Refresh();
   ResolvedPath resolved = resolver_.Resolve(pattern, false, false);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
@@ -116,14 +98,11 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
   bool exactFound = false;
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
     const std::string exact = resolved.directory + "/" + resolved.name;
-    // lstat first: for a regular file it tells what stat would, and a
-    // delete later in the same operation may go by it; a link is followed.
+    // lstat: a link is never followed (it is not a regular file, so no
+    // search reports it), and a delete later in the same operation may go
+    // by what it tells of a regular file.
     exactFound = ::lstat(exact.c_str(), &exactInfo) == 0;
-    if (exactFound && S_ISLNK(exactInfo.st_mode)) {
-      exactFound = ::stat(exact.c_str(), &exactInfo) == 0;
-    } else if (exactFound) {
-      index_.KeepStepEntry(exact, exactInfo);
-    }
+    if (exactFound) index_.KeepStepEntry(exact, exactInfo);
   }
   if (!exactFound) resolver_.Confirm(resolved, pattern);
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
@@ -148,7 +127,7 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
     if (exactFound && name == resolved.name) {
       info = exactInfo;
     } else if (const std::string hostPath = resolved.directory + "/" + name;
-               ::stat(hostPath.c_str(), &info) != 0) {
+               ::lstat(hostPath.c_str(), &info) != 0) {
       continue;
     }
     FoundEntry entry;
@@ -193,19 +172,6 @@ DosStatus HostDos::DoFindFirst(std::string_view pattern, std::uint16_t attribute
 }
 
 DosStatus HostDos::FindNext() {
-  const DosStatus result = DoFindNext();
-  if (trace_.enabled()) {
-    std::string shown = "CF error " + std::to_string(static_cast<unsigned>(result.error));
-    if (result) {
-      const auto area = TransferArea();
-      shown = TraceQuote(reinterpret_cast<const char*>(area.data() + kFindNameOffset));
-    }
-    trace_.Line("4Fh find next -> " + shown);
-  }
-  return result;
-}
-
-DosStatus HostDos::DoFindNext() {
   const std::uint32_t id = Get32(TransferArea(), kStateSearchId);
   const auto found = searches_.find(id);
   if (found == searches_.end()) return Fail<Nothing>(DosError::kNoMoreFiles);

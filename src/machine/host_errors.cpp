@@ -22,6 +22,8 @@ HostFailure MapHostError(int hostErrno, HostActivity activity) {
     case EMFILE:
     case ENFILE:
       return plain(DosError::kTooManyOpenFiles);
+    case ENOMEM:
+      return plain(DosError::kNotEnoughMemory);
     case EFBIG:  // the file size limit: SIGXFSZ is ignored
     case ENOSPC:
     case EDQUOT:

@@ -82,8 +82,12 @@ HostMachine::HostMachine()
   flushingKeyboard_ = std::make_unique<FlushingKeyboard>(*keyboard_, *dos_);
   programKeyboard_ = flushingKeyboard_.get();
   programVideo_ = screen_;
-  // Without a trace the program talks to the screen and keyboard directly.
+  programDos_ = dos_.get();
+  // Without a trace the program talks to DOS, the screen and the keyboard
+  // directly.
   if (dos_->trace().enabled()) {
+    tracingDos_ = std::make_unique<TracingDos>(*dos_, dos_->trace());
+    programDos_ = tracingDos_.get();
     tracingKeyboard_ = std::make_unique<TracingKeyboard>(*programKeyboard_, dos_->trace(), bios_);
     tracingVideo_ = std::make_unique<TracingVideo>(*screen_, dos_->trace());
     programKeyboard_ = tracingKeyboard_.get();
@@ -94,6 +98,7 @@ HostMachine::HostMachine()
 HostMachine::~HostMachine() {
   if (dos_) dos_->FlushOutput();
   RestoreTerminal();
+  tracingDos_.reset();
   tracingVideo_.reset();
   tracingKeyboard_.reset();
   flushingKeyboard_.reset();

@@ -4,9 +4,9 @@
 // no terminal at all the screen is kept in memory and no key ever comes
 // (a key awaited is Ctrl-Break).
 //
-// When a trace is on (MORVALEN_TRACE), the screen and the keyboard that the
-// program sees trace their BIOS service calls into the DOS trace; DOS's own
-// console services use the screen and keyboard beneath. Before a key is
+// When a trace is on (MORVALEN_TRACE), the DOS, screen and keyboard that the
+// program sees trace their service calls; DOS's own console services use the
+// screen and keyboard beneath. Before a key is
 // awaited, what DOS holds back for standard output is written.
 //
 // The terminal is put back as found (its mode, the scroll region, the
@@ -23,6 +23,7 @@
 #include "machine/host_dos.h"
 #include "machine/host_signals.h"
 #include "machine/machine.h"
+#include "machine/tracing_dos.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
 
@@ -39,7 +40,7 @@ class HostMachine final : public Machine, private SignalClient {
   HostMachine(const HostMachine&) = delete;
   HostMachine& operator=(const HostMachine&) = delete;
 
-  Dos& dos() override { return *dos_; }
+  Dos& dos() override { return *programDos_; }
   Video& video() override { return *programVideo_; }
   Keyboard& keyboard() override { return *programKeyboard_; }
   BiosData& bios() override { return bios_; }
@@ -72,6 +73,8 @@ class HostMachine final : public Machine, private SignalClient {
   std::unique_ptr<FlushingKeyboard> flushingKeyboard_;
   std::unique_ptr<TracingKeyboard> tracingKeyboard_;
   std::unique_ptr<TracingVideo> tracingVideo_;
+  std::unique_ptr<TracingDos> tracingDos_;
+  Dos* programDos_ = nullptr;
   Video* programVideo_ = nullptr;
   Keyboard* programKeyboard_ = nullptr;
 };

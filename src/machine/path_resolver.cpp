@@ -12,17 +12,6 @@ namespace {
 
 // Remembered directory parts beyond this many are forgotten all at once.
 constexpr std::size_t kRememberedLimit = 256;
-// A directory whose modification time is at least this much in the past has
-// a stamp that tells every later change (file system clocks tick in steps of
-// up to a second or two).
-constexpr std::int64_t kSettledSeconds = 3;
-
-bool Settled(const DirectoryStamp& stamp) {
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  return now - stamp.seconds >= kSettledSeconds;
-}
 
 std::string Join(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -47,13 +36,6 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
-DirectoryStamp StampFrom(const struct stat& info) {
-  return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
-}
-
 }  // namespace
 
 std::string ResolvedPath::HostPath() const {
@@ -75,12 +57,12 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   }
   std::vector<std::string> candidates = index_.CaseVariants(parent, name, true);
   if (candidates.empty()) candidates = index_.DosFormMatches(parent, name);
+  if (const int listErrno = index_.TakeListError(); listErrno != 0) hostErrno = listErrno;
   if (candidates.size() != 1) return std::nullopt;
   // The choice holds as long as the parent keeps the stamp its listing had.
   const std::optional<DirectoryStamp> stamp = index_.ListingStamp(parent);
   if (!stamp) return std::nullopt;
   remembered.inexact.emplace_back(parent, *stamp);
-  if (!Settled(*stamp)) remembered.settled = false;
   return Join(parent, candidates.front());
 }
 
@@ -179,6 +161,9 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   const Parsed& parsed = given.walkKnown ? given : full;
   const std::string& mount = *drives_.Mount(parsed.drive);
   if (parsed.walk.empty()) {
+    // A drive mounted on a missing directory, or on a file, has no root.
+    result.stamp = index_.StepStamp(mount);
+    if (!result.stamp) result.error = DosError::kPathNotFound;
     result.directory = mount;
     return;
   }
@@ -207,13 +192,14 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) const 
   }
   result.directory = directory;
   remembered.host = directory;
-  if (remembered.settled) remembered_[parsed.key] = std::move(remembered);
+  remembered_[parsed.key] = std::move(remembered);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) const {
   const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
   std::vector<std::string> variants =
       index_.CaseVariants(result.directory, result.name, false, known);
+  result.hostErrno = index_.TakeListError();
   if (variants.size() == 1) result.existing = variants.front();
   result.ambiguous = variants.size() > 1;
 }
@@ -273,6 +259,7 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPat
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
       index_.CaseVariants(resolved.directory, resolved.name, false, known);
+  resolved.hostErrno = index_.TakeListError();
   if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
     resolved.existing = resolved.name;
   } else if (variants.size() == 1) {

@@ -98,10 +98,6 @@ class PathResolver {
   struct Remembered {
     std::string host;
     std::vector<std::pair<std::string, DirectoryStamp>> inexact;
-    // False when one of those directories changed so lately that a change
-    // within the same tick of the file system's clock would not show in
-    // its stamp: then nothing is remembered.
-    bool settled = true;
   };
   // The parsed form of a DOS path.
   struct Parsed {

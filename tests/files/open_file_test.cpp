@@ -237,12 +237,11 @@ TEST(OpenFile, OutputModeCutsTheFileWhenClosed) {
 
 TEST(OpenFile, CharacterDeviceGetsRawModeAndItsFlags) {
   testing::ScriptedMachineOptions options;
-  options.extraDrives = {'D'};
+  options.hostDrives = {{'D', "/dev"}};
   FilesFixture f("", options);
-  // D: holds a link to the null device.
-  std::filesystem::create_symlink("/dev/null", f.machine.DriveDirectory('D') / "NUL.DEV");
+  // D: is the host's device directory.
   f.ClearTrace();
-  OpenFile(f.rt, "D:\\NUL.DEV", 1, -1, kAppend);
+  OpenFile(f.rt, "D:\\NULL", 1, -1, kAppend);
   const FileEntry* entry = f.rt.files.Find(1);
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->Has(FlagCharDevice));
@@ -263,7 +262,7 @@ TEST(OpenFile, CharacterDeviceGetsRawModeAndItsFlags) {
   // A failure to set raw mode removes the entry and closes its handle.
   f.machine.faults().FailNth(DosFunction::kSetDeviceInfo, 2, DosError::kInvalidFunction);
   const std::size_t openBefore = f.machine.faults().OpenFiles();
-  EXPECT_EQ(f.Raised([&] { OpenFile(f.rt, "D:\\NUL.DEV", 2, 36, kRandom); }), 57);
+  EXPECT_EQ(f.Raised([&] { OpenFile(f.rt, "D:\\NULL", 2, 36, kRandom); }), 57);
   EXPECT_EQ(f.rt.files.Find(2), nullptr);
   EXPECT_EQ(f.machine.faults().OpenFiles(), openBefore);
 }

@@ -165,6 +165,8 @@ TEST(MapHostError, TheTableOfHostConditions) {
        false},
       {ENFILE, HostActivity::kOther, DosError::kTooManyOpenFiles, DosError::kTooManyOpenFiles, -1,
        false},
+      {ENOMEM, HostActivity::kOther, DosError::kNotEnoughMemory, DosError::kNotEnoughMemory, -1,
+       false},
       {ENOSPC, HostActivity::kCreating, DosError::kAccessDenied, DosError::kCannotMake, -1, false},
       {EDQUOT, HostActivity::kCreating, DosError::kAccessDenied, DosError::kCannotMake, -1, false},
       {ENOSPC, HostActivity::kWriting, DosError::kNone, DosError::kNone, -1, true},

@@ -93,7 +93,7 @@ TEST(OperationSteps, OwnChangesAreSeenWithinTheOperation) {
 }
 
 // A delete after a search for the same exact name in one operation goes by
-// what the search saw of a regular file; a link is judged as itself, and the
+// what the search saw of a regular file; a link is never followed, and the
 // next operation looks at the file again.
 TEST(OperationSteps, DeleteAfterSearchJudgesTheEntryAsItIsInThisOperation) {
   namespace fs = std::filesystem;
@@ -123,12 +123,11 @@ TEST(OperationSteps, DeleteAfterSearchJudgesTheEntryAsItIsInThisOperation) {
   }
   EXPECT_TRUE(fs::exists(machine.HostPath("work/A.TXT")));
 
-  // The search follows the link to a read-only file; the delete removes
-  // the link itself.
+  // A link is not a regular file: the search does not report it, and the
+  // delete removes the link itself, never its target.
   {
     const DosStep step(dos);
-    ASSERT_TRUE(dos.FindFirst("C:\\WORK\\LINK.TXT", 0));
-    EXPECT_EQ(area[kFindAttributeOffset] & 0x01, 0x01);
+    EXPECT_EQ(dos.FindFirst("C:\\WORK\\LINK.TXT", 0).error, DosError::kNoMoreFiles);
     EXPECT_TRUE(dos.Delete("C:\\WORK\\LINK.TXT"));
   }
   EXPECT_FALSE(fs::is_symlink(machine.HostPath("work/LINK.TXT")));

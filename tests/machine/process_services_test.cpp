@@ -9,6 +9,7 @@
 
 #include "machine/host_dos_config.h"
 #include "machine/host_process.h"
+#include "machine/tracing_dos.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
@@ -138,9 +139,8 @@ TEST(DeviceInfo, TellsConsoleDevicesAndDiskFilesApart) {
   EXPECT_EQ(redirected.dos().SetDeviceInfo(file.value, 0x20).error, DosError::kInvalidFunction);
 
   // /dev/null reached through a drive: a character device, not the console.
-  ScriptedMachine devices({.extraDrives = {'D'}});
-  std::filesystem::create_symlink("/dev/null", devices.DriveDirectory('D') / "NUL");
-  const auto null = devices.dos().Open("D:\\NUL", 0x02);
+  ScriptedMachine devices({.hostDrives = {{'D', "/dev"}}});
+  const auto null = devices.dos().Open("D:\\NULL", 0x02);
   ASSERT_TRUE(null);
   const std::uint16_t info = devices.dos().GetDeviceInfo(null.value).value;
   EXPECT_EQ(info & 0x80, 0x80);
@@ -246,8 +246,9 @@ TEST(Trace, GoesToTheFileThatTheEnvironmentNames) {
   config.output = StandardHandle{-1, false};
   {
     HostDos host(config);
-    host.CurrentDrive();
-    host.Version();
+    TracingDos traced(host, host.trace());
+    traced.CurrentDrive();
+    traced.Version();
   }
   EXPECT_EQ(machine.ReadFile("trace.log"), "19h current drive -> 2 (C:)\n30h version -> 5.00\n");
 }

@@ -31,6 +31,7 @@
 #include "machine/machine.h"
 #include "machine/memory_arena.h"
 #include "machine/memory_video.h"
+#include "machine/tracing_dos.h"
 #include "support/scripted_keyboard.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
@@ -70,6 +71,10 @@ struct ScriptedMachineOptions {
   std::uint16_t largestBlock = 0x9800;
   // More drives, each mounted on a directory of its own ("drive-d" for D).
   std::vector<char> extraDrives{};
+  // Drives mounted on given host directories ({'D', "/dev"}).
+  std::vector<std::pair<char, std::string>> hostDrives{};
+  // How the machine learns of changes to host directories.
+  machine::ChangeNotice changeNotice = machine::ChangeNotice::kWatch;
   // Route SIGFPE to vector 00h (only one machine at a time can).
   bool routeDivideSignal = false;
 };
@@ -86,7 +91,8 @@ class ScriptedMachine final : public machine::Machine {
         screen_(options_.columns, options_.rows, options_.start),
         teletype_(screen_),
         host_(Configure()),
-        faulty_(host_, &host_.vectors(), &host_.trace()) {}
+        tracing_(host_, host_.trace()),
+        faulty_(tracing_, &host_.vectors(), &host_.trace()) {}
 
   machine::Dos& dos() override { return faulty_; }
   // The decorators come into being when first asked for: a test that never
@@ -201,6 +207,9 @@ class ScriptedMachine final : public machine::Machine {
       if (index < config.drives.size())
         config.drives[index] = std::filesystem::canonical(DriveDirectory(letter)).string();
     }
+    for (const auto& [letter, directory] : options_.hostDrives) {
+      config.drives[static_cast<std::size_t>((letter & ~0x20) - 'A')] = directory;
+    }
     config.workingDirectory = (disk_ / options_.currentDirectory).lexically_normal().string();
     config.version = options_.version;
     config.programSegment =
@@ -212,6 +221,7 @@ class ScriptedMachine final : public machine::Machine {
     config.traceInMemory = true;
     config.exit = [](std::uint8_t code) { throw ProcessExit{code}; };
     config.routeDivideSignal = options_.routeDivideSignal;
+    config.changeNotice = options_.changeNotice;
     return config;
   }
 
@@ -225,6 +235,7 @@ class ScriptedMachine final : public machine::Machine {
   machine::ScriptedKeyboard keys_;
   machine::BiosData bios_;
   machine::HostDos host_;
+  machine::TracingDos tracing_;
   machine::FaultyDos faulty_;
   std::optional<machine::FlushingKeyboard> flushingKeys_;
   std::optional<machine::TracingKeyboard> tracingKeys_;

@@ -1,0 +1,115 @@
+#include "machine/directory_watch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#endif
+
+namespace morvalen::machine {
+namespace {
+
+#if defined(__linux__)
+constexpr std::uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// File systems where another machine may change a directory without the
+// kernel here hearing of it.
+bool RemoteFileSystem(const std::string& directory) {
+  struct statfs info {};
+  if (::statfs(directory.c_str(), &info) != 0) return true;
+  constexpr long kCifs = 0xFF534D42;
+  constexpr long kSmb2 = 0xFE534D42;
+  constexpr long kFuse = 0x65735546;
+  constexpr long kCeph = 0x00C36400;
+  constexpr long kAfs = 0x5346414F;
+  const long type = static_cast<long>(info.f_type);
+  return type == NFS_SUPER_MAGIC || type == SMB_SUPER_MAGIC || type == kCifs || type == kSmb2 ||
+         type == kFuse || type == kCeph || type == kAfs || type == CODA_SUPER_MAGIC;
+}
+#endif
+
+}  // namespace
+
+DirectoryWatch::DirectoryWatch(bool enabled) {
+#if defined(__linux__)
+  if (!enabled) return;
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return;
+  // The machine's own descriptors stay clear of the standard handles.
+  if (fd <= 2) {
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+  } else {
+    fd_ = fd;
+  }
+#else
+  static_cast<void>(enabled);
+#endif
+}
+
+DirectoryWatch::~DirectoryWatch() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<int> DirectoryWatch::Watch(const std::string& directory) {
+#if defined(__linux__)
+  if (fd_ < 0 || RemoteFileSystem(directory)) return std::nullopt;
+  const int watch = ::inotify_add_watch(fd_, directory.c_str(), kWatched);
+  if (watch < 0) return std::nullopt;
+  return watch;
+#else
+  static_cast<void>(directory);
+  return std::nullopt;
+#endif
+}
+
+void DirectoryWatch::Unwatch(int watch) {
+#if defined(__linux__)
+  if (fd_ >= 0) ::inotify_rm_watch(fd_, watch);
+#else
+  static_cast<void>(watch);
+#endif
+}
+
+void DirectoryWatch::Drain(
+    const std::function<void(int watch, WatchEvent event, std::string_view name, bool isDirectory)>&
+        handle) {
+#if defined(__linux__)
+  if (fd_ < 0) return;
+  alignas(inotify_event) std::array<char, 16384> buffer;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
+      inotify_event event;
+      std::memcpy(&event, buffer.data() + at, sizeof event);
+      const std::string_view name =
+          event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view{};
+      at += sizeof event + event.len;
+      const bool isDirectory = (event.mask & IN_ISDIR) != 0;
+      if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        handle(-1, WatchEvent::kOverflow, {}, false);
+      } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        handle(event.wd, WatchEvent::kEntryAdded, name, isDirectory);
+      } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+        handle(event.wd, WatchEvent::kEntryRemoved, name, isDirectory);
+      } else if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+        handle(event.wd, WatchEvent::kGone, {}, false);
+      }
+    }
+  }
+#else
+  static_cast<void>(handle);
+#endif
+}
+
+}  // namespace morvalen::machine

@@ -1,0 +1,48 @@
+// Being told of changes to host directories instead of asking: on Linux an
+// inotify watch on each directory the machine relies on reports every entry
+// made, removed or moved in it, and the directory's own removal or move.
+// Where no watch can be had (another system, the watch limit, a network
+// file system, where changes made elsewhere are not reported), the caller
+// falls back to stamps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvalen::machine {
+
+// What happened in a watched directory.
+enum class WatchEvent : std::uint8_t {
+  kEntryAdded,    // an entry made or moved in (`name`, `isDirectory`)
+  kEntryRemoved,  // an entry removed or moved away (`name`)
+  kGone,          // the directory itself was removed or moved, or the watch ended
+  kOverflow,      // events were lost: nothing known of any directory holds
+};
+
+class DirectoryWatch {
+ public:
+  // Watches nothing when `enabled` is false or the host has no inotify.
+  explicit DirectoryWatch(bool enabled);
+  ~DirectoryWatch();
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+  bool available() const { return fd_ >= 0; }
+  // Starts watching `directory`; the watch number, or none when this
+  // directory cannot be watched (then stamps serve).
+  std::optional<int> Watch(const std::string& directory);
+  void Unwatch(int watch);
+
+  // Hands every event that has come since the last call to `handle`, in
+  // order (one read of the queue when nothing has happened).
+  void Drain(const std::function<void(int watch, WatchEvent event, std::string_view name,
+                                      bool isDirectory)>& handle);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace morvalen::machine
