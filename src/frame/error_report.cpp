@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/runtime.h"
 #include "frame/module_header.h"
+#include "frame/report_note.h"
 
 namespace morvalen {
 namespace {
@@ -37,6 +38,7 @@ void WriteErrorReport(Runtime& rt, std::uint16_t code, CallSite site) {
     WriteHex4(dos, site.offset);
   }
   WriteLineEnd(rt);
+  rt.machine.NoteErrorReport(ReportNote(rt, code));
 }
 
 }  // namespace morvalen
