@@ -1,12 +1,13 @@
 // Process entry: answers the command line, or builds the host machine and
-// hands it to start-up, which never comes back: every way out of a run ends
-// the process through DOS 4Ch.
+// hands it to start-up with the main procedure to enter. Start-up never
+// comes back: every way out of a run ends the process through DOS 4Ch.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "driver/main_procedure.h"
 #include "frame/startup.h"
 #include "machine/host_machine.h"
 
@@ -29,7 +30,7 @@ int RefuseUsage(const std::string& line) {
 
 [[noreturn]] void Run() {
   morvalen::machine::HostMachine machine;
-  morvalen::StartUp(machine);
+  morvalen::StartUp(machine, morvalen::MainProcedure);
 }
 
 }  // namespace

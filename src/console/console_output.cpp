@@ -3,9 +3,10 @@
 
 #include <array>
 
+#include "console/console_state.h"
 #include "console/key_line.h"
-#include "frame/messages.h"
-#include "frame/runtime.h"
+#include "core/messages.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
@@ -87,56 +88,75 @@ void ClearWindow(Runtime& rt) {
   DrawKeyLine(rt);
 }
 
+// 09h: blanks up to the next tab stop.
+void TabOnScreen(Runtime& rt) {
+  do {
+    ScreenGlyph(rt, 0x20);
+  } while ((rt.console.cursorColumn - 1) % kTabStop != 0);
+}
+
+// 0Bh: the top left corner of the TextWindow.
+void HomeInWindow(ConsoleState& c) {
+  c.cursorRow = c.windowTop;
+  c.cursorColumn = 1;
+}
+
+// 0Ch: the TextWindow cleared, the position at its top left corner.
+void ClearScreen(Runtime& rt) {
+  ClearWindow(rt);
+  HomeInWindow(rt.console);
+}
+
+// 1Ch: one column on. At the right edge it goes to the start of the next row
+// of the window; on the window's bottom row, or outside the window, it stays
+// in the last column.
+void CursorForward(ConsoleState& c) {
+  if (c.cursorColumn < c.screenWidth) {
+    ++c.cursorColumn;
+  } else if (InWindow(c) && c.cursorRow != c.windowBottom) {
+    ++c.cursorRow;
+    c.cursorColumn = 1;
+  } else {
+    c.cursorColumn = c.screenWidth;
+  }
+}
+
+// 1Dh: one column back. At the left edge it goes to the end of the row above
+// within the window.
+void CursorBack(ConsoleState& c) {
+  if (c.cursorColumn > 1) {
+    --c.cursorColumn;
+  } else if (InWindow(c) && c.cursorRow != c.windowTop) {
+    --c.cursorRow;
+    c.cursorColumn = c.screenWidth;
+  }
+}
+
+// 1Eh and 1Fh: a row up or down, within the window.
+void CursorUp(ConsoleState& c) {
+  if (InWindow(c) && c.cursorRow != c.windowTop) --c.cursorRow;
+}
+
+void CursorDown(ConsoleState& c) {
+  if (InWindow(c) && c.cursorRow != c.windowBottom) ++c.cursorRow;
+}
+
 void ScreenAction(Runtime& rt, std::uint8_t byte) {
   ConsoleState& c = rt.console;
   switch (byte) {
-    case 0x07:
-      Beep(rt);
-      break;
-    case 0x09:
-      do {
-        ScreenGlyph(rt, 0x20);
-      } while ((c.cursorColumn - 1) % kTabStop != 0);
-      break;
+    // clang-format off
+    case 0x07: Beep(rt); break;
+    case 0x09: TabOnScreen(rt); break;
     case 0x0A:
-    case 0x0D:
-      ScreenNewLine(rt);
-      break;
-    case 0x0B:
-      c.cursorRow = c.windowTop;
-      c.cursorColumn = 1;
-      break;
-    case 0x0C:
-      ClearWindow(rt);
-      c.cursorRow = c.windowTop;
-      c.cursorColumn = 1;
-      break;
-    case 0x1C:
-      if (c.cursorColumn < c.screenWidth) {
-        ++c.cursorColumn;
-      } else if (InWindow(c) && c.cursorRow != c.windowBottom) {
-        ++c.cursorRow;
-        c.cursorColumn = 1;
-      } else {
-        c.cursorColumn = c.screenWidth;
-      }
-      break;
-    case 0x1D:
-      if (c.cursorColumn > 1) {
-        --c.cursorColumn;
-      } else if (InWindow(c) && c.cursorRow != c.windowTop) {
-        --c.cursorRow;
-        c.cursorColumn = c.screenWidth;
-      }
-      break;
-    case 0x1E:
-      if (InWindow(c) && c.cursorRow != c.windowTop) --c.cursorRow;
-      break;
-    case 0x1F:
-      if (InWindow(c) && c.cursorRow != c.windowBottom) ++c.cursorRow;
-      break;
-    default:
-      break;
+    case 0x0D: ScreenNewLine(rt); break;
+    case 0x0B: HomeInWindow(c); break;
+    case 0x0C: ClearScreen(rt); break;
+    case 0x1C: CursorForward(c); break;
+    case 0x1D: CursorBack(c); break;
+    case 0x1E: CursorUp(c); break;
+    case 0x1F: CursorDown(c); break;
+    default: break;
+      // clang-format on
   }
 }
 

@@ -4,13 +4,16 @@
 #include <algorithm>
 
 #include "console/console_output.h"
-#include "frame/runtime.h"
+#include "console/console_state.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
-void SetUpConsole(Runtime& rt) {
-  ConsoleState& c = rt.console;
-  machine::Video& video = rt.machine.video();
+namespace {
+
+// The text mode's size, the TextWindow above the KeyLine, and the console's
+// flags as a run starts them.
+void SetUpScreen(ConsoleState& c, machine::Video& video) {
   c.screenWidth = std::max<std::uint8_t>(video.Columns(), 1);
   c.screenRows = std::max<std::uint8_t>(video.Rows(), 2);
   c.windowTop = 1;
@@ -20,10 +23,13 @@ void SetUpConsole(Runtime& rt) {
   c.inputMode = false;
   c.editEcho = false;
   c.keyLineOn = false;
+}
 
-  // The output position starts at the BIOS cursor: where the display's cursor
-  // stood when the program started, moved on by whatever DOS console output
-  // came before (the NO87 line).
+// The output position starts at the BIOS cursor: where the display's cursor
+// stood when the program started, moved on by whatever DOS console output
+// came before (the NO87 line). On the KeyLine row it moves up a row, with a
+// scroll pending.
+void StartAtBiosCursor(ConsoleState& c, machine::Video& video) {
   const machine::ScreenPosition start = video.BiosCursor();
   c.cursorRow = static_cast<std::uint8_t>(std::min<int>(start.row + 1, c.screenRows));
   c.cursorColumn = static_cast<std::uint8_t>(std::min<int>(start.column + 1, c.screenWidth));
@@ -32,7 +38,15 @@ void SetUpConsole(Runtime& rt) {
     c.cursorRow = c.windowBottom;
     c.scrollPending = true;
   }
+}
 
+}  // namespace
+
+void SetUpConsole(Runtime& rt) {
+  ConsoleState& c = rt.console;
+  machine::Video& video = rt.machine.video();
+  SetUpScreen(c, video);
+  StartAtBiosCursor(c, video);
   c.startShape = video.CursorShape();
   c.cursorShape = c.startShape;
   SetCursorShape(rt, machine::kCursorHidden);

@@ -4,18 +4,19 @@
 #include <optional>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console/item_scanner.h"
 #include "console/line_editor.h"
-#include "driver/text_space.h"
-#include "frame/error_state.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/error_state.h"
+#include "core/message_codes.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 
 namespace {
-
-constexpr std::uint16_t kIllegalFunctionCallError = 5;
 
 struct ItemList {
   std::uint8_t flags = 0;
@@ -23,15 +24,15 @@ struct ItemList {
 };
 
 ItemList ReadItemList(Runtime& rt, std::span<const std::uint8_t> list) {
-  if (list.size() < 3) RaiseError(rt, kIllegalFunctionCallError);
+  if (list.size() < 3) RaiseError(rt, error::kIllegalFunctionCall);
   const int countPlusOne = list[0] | (list[1] << 8);
   const int items = countPlusOne - 1;
   if (items < 1 || list.size() < 3 + static_cast<std::size_t>(items)) {
-    RaiseError(rt, kIllegalFunctionCallError);
+    RaiseError(rt, error::kIllegalFunctionCall);
   }
   ItemList result{list[2], list.subspan(3, static_cast<std::size_t>(items))};
   for (std::uint8_t type : result.types) {
-    if (type != kItemInteger) RaiseError(rt, kIllegalFunctionCallError);
+    if (type != kItemInteger) RaiseError(rt, error::kIllegalFunctionCall);
   }
   return result;
 }
@@ -89,9 +90,31 @@ class AwaitingKeys {
   machine::Keyboard& keyboard_;
 };
 
+// The prompt, and "? " unless the list asks for none.
+void WritePrompt(Runtime& rt, std::string_view prompt, const ItemList& list) {
+  ConsoleWriteText(rt, prompt);
+  if ((list.flags & kInputNoQuestionMark) == 0) {
+    ConsoleWriteChar(rt, '?');
+    ConsoleWriteChar(rt, ' ');
+  }
+}
+
+// The line end after the accepted line, unless the list asks for none.
+void EndTypedLine(Runtime& rt, const ItemList& list) {
+  if ((list.flags & kInputNoLineEnd) != 0) return;
+  ConsoleState& c = rt.console;
+  ConsoleNewLine(rt);
+  if (c.StdoutRedirected && !c.StdinRedirected) {
+    // The screen showed the echo: it moves to a new row as well.
+    c.forceScreen = true;
+    ConsoleNewLine(rt);
+    c.forceScreen = false;
+  }
+}
+
 void RedoFromStart(Runtime& rt) {
   ConsoleNewLine(rt);
-  ConsoleWriteMessage(rt, kRedoFromStartMessage);
+  ConsoleWriteMessage(rt, message::kRedoFromStart);
   ConsoleNewLine(rt);
   rt.console.heldValues.clear();
   rt.console.nextHeld = 0;
@@ -106,22 +129,10 @@ void InputItems(Runtime& rt, TextArg prompt, std::span<const std::uint8_t> itemL
   c.nextHeld = 0;
   const AwaitingKeys awaiting(rt.machine.keyboard());
   for (;;) {
-    ConsoleWriteText(rt, prompt.bytes());
-    if ((list.flags & kInputNoQuestionMark) == 0) {
-      ConsoleWriteChar(rt, '?');
-      ConsoleWriteChar(rt, ' ');
-    }
+    WritePrompt(rt, prompt.bytes(), list);
     LineEditor editor(rt);
     editor.ReadLine();
-    if ((list.flags & kInputNoLineEnd) == 0) {
-      ConsoleNewLine(rt);
-      if (c.StdoutRedirected && !c.StdinRedirected) {
-        // The screen showed the echo: it moves to a new row as well.
-        c.forceScreen = true;
-        ConsoleNewLine(rt);
-        c.forceScreen = false;
-      }
-    }
+    EndTypedLine(rt, list);
     if (ConvertLine(rt, list, editor.line())) break;
     RedoFromStart(rt);
   }

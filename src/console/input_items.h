@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 
@@ -19,7 +19,6 @@ struct Runtime;
 inline constexpr std::uint8_t kInputNoQuestionMark = 0x01;
 inline constexpr std::uint8_t kInputNoLineEnd = 0x02;
 inline constexpr std::uint8_t kItemInteger = 2;
-inline constexpr std::uint16_t kRedoFromStartMessage = 0x8000;
 
 // Writes the prompt, reads and converts lines until one fits the list, and
 // holds the converted values for the take operations. A temporary prompt is

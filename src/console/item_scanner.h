@@ -13,13 +13,12 @@
 #include <cstdint>
 #include <span>
 
+#include "core/error_numbers.h"
+
 namespace morvalen {
 
-inline constexpr std::uint16_t kOverflowError = 6;
-inline constexpr std::uint16_t kTypeMismatchError = 13;
-
 struct ScannedItem {
-  std::uint16_t error = 0;  // 0, kOverflowError or kTypeMismatchError
+  std::uint16_t error = 0;  // 0, error::kOverflow or error::kTypeMismatch
   std::int16_t value = 0;
   // The scan position after the item and the blanks that follow it, and the
   // character there, upper-cased (0 at the end of the line).

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/runtime.h"
+#include "console/console_state.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console/editor_keys.h"
 #include "console/key_line.h"
-#include "frame/messages.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
-#include "frame/terminate.h"
+#include "core/error_numbers.h"
+#include "core/exit_codes.h"
+#include "core/messages.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
@@ -102,96 +104,24 @@ bool LineEditor::Act(std::uint16_t keyWord) {
   PlacePending();
   if (EndsInsertMode(key.action)) insertMode_ = false;
   switch (key.action) {
-    case EditorAction::kEnter:
-      Accept();
-      return true;
-    case EditorAction::kBackspace:
-      if (lineCursor_ > 0) {
-        const std::uint16_t oldCursor = lineCursor_;
-        const std::uint16_t oldLength = lineLength_;
-        --lineCursor_;
-        DeleteAt(lineCursor_);
-        Redraw(lineCursor_, oldCursor, oldLength);
-      } else if (lineLength_ > 0) {
-        const std::uint16_t oldLength = lineLength_;
-        DeleteAt(0);
-        Redraw(0, 0, oldLength);
-      }
-      break;
-    case EditorAction::kDelete:
-      if (lineCursor_ < lineLength_) {
-        const std::uint16_t oldLength = lineLength_;
-        DeleteAt(lineCursor_);
-        Redraw(lineCursor_, lineCursor_, oldLength);
-      }
-      break;
-    case EditorAction::kTab: {
-      const std::array<std::uint8_t, kTabWidth> blanks{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-      Place(std::span(blanks).first(kTabWidth - lineCursor_ % kTabWidth));
-      break;
-    }
-    case EditorAction::kEraseLine: {
-      const std::uint16_t oldCursor = lineCursor_;
-      const std::uint16_t oldLength = lineLength_;
-      lineLength_ = 0;
-      lineCursor_ = 0;
-      buffer_[0] = 0;
-      Redraw(0, oldCursor, oldLength);
-      break;
-    }
-    case EditorAction::kEraseToEnd: {
-      const std::uint16_t oldLength = lineLength_;
-      lineLength_ = lineCursor_;
-      buffer_[lineLength_] = 0;
-      Redraw(lineCursor_, lineCursor_, oldLength);
-      break;
-    }
-    case EditorAction::kHome:
-      MoveCursorTo(0);
-      break;
-    case EditorAction::kEnd:
-      MoveCursorTo(lineLength_);
-      break;
-    case EditorAction::kRight:
-      if (lineCursor_ == lineLength_) {
-        AddPending(' ');
-      } else {
-        ConsoleWriteChar(rt_, buffer_[lineCursor_]);
-        ++lineCursor_;
-        EdgeStep();
-      }
-      break;
-    case EditorAction::kLeft:
-      if (lineCursor_ > 0) {
-        MoveBack();
-        --lineCursor_;
-      }
-      break;
-    case EditorAction::kWordRight: {
-      std::uint16_t i = lineCursor_;
-      while (i < lineLength_ && IsWordCharacter(buffer_[i])) ++i;
-      while (i < lineLength_ && !IsWordCharacter(buffer_[i])) ++i;
-      MoveCursorTo(i);
-      break;
-    }
-    case EditorAction::kWordLeft: {
-      std::uint16_t i = lineCursor_;
-      while (i > 0 && !IsWordCharacter(buffer_[i - 1])) --i;
-      while (i > 0 && IsWordCharacter(buffer_[i - 1])) --i;
-      MoveCursorTo(i);
-      break;
-    }
-    case EditorAction::kInsert:
-      insertMode_ = !insertMode_;
-      break;
-    case EditorAction::kKeyLine:
-      ToggleKeyLine(rt_);
-      break;
-    case EditorAction::kBreak:
-      Break();
-    case EditorAction::kBeep:
-      Beep(rt_);
-      break;
+    // clang-format off
+    case EditorAction::kEnter:      Accept(); return true;
+    case EditorAction::kBackspace:  Backspace(); break;
+    case EditorAction::kDelete:     DeleteUnderCursor(); break;
+    case EditorAction::kTab:        Tab(); break;
+    case EditorAction::kEraseLine:  EraseLine(); break;
+    case EditorAction::kEraseToEnd: EraseToEnd(); break;
+    case EditorAction::kHome:       MoveCursorTo(0); break;
+    case EditorAction::kEnd:        MoveCursorTo(lineLength_); break;
+    case EditorAction::kRight:      CursorRight(); break;
+    case EditorAction::kLeft:       CursorLeft(); break;
+    case EditorAction::kWordRight:  WordRight(); break;
+    case EditorAction::kWordLeft:   WordLeft(); break;
+    case EditorAction::kInsert:     insertMode_ = !insertMode_; break;
+    case EditorAction::kKeyLine:    ToggleKeyLine(rt_); break;
+    case EditorAction::kBreak:      Break();  // ends the run, never returns
+    case EditorAction::kBeep:       Beep(rt_); break;
+    // clang-format on
     case EditorAction::kCharacter:
     case EditorAction::kNothing:
     case EditorAction::kFunctionKey:
@@ -199,6 +129,85 @@ bool LineEditor::Act(std::uint16_t keyWord) {
       break;
   }
   return false;
+}
+
+// Backspace: the character before the cursor goes; at the start of the line,
+// the character under the cursor.
+void LineEditor::Backspace() {
+  const std::uint16_t oldCursor = lineCursor_;
+  const std::uint16_t oldLength = lineLength_;
+  if (lineCursor_ > 0) {
+    --lineCursor_;
+    DeleteAt(lineCursor_);
+    Redraw(lineCursor_, oldCursor, oldLength);
+  } else if (lineLength_ > 0) {
+    DeleteAt(0);
+    Redraw(0, 0, oldLength);
+  }
+}
+
+void LineEditor::DeleteUnderCursor() {
+  if (lineCursor_ == lineLength_) return;
+  const std::uint16_t oldLength = lineLength_;
+  DeleteAt(lineCursor_);
+  Redraw(lineCursor_, lineCursor_, oldLength);
+}
+
+// Blanks up to the next tab stop.
+void LineEditor::Tab() {
+  const std::array<std::uint8_t, kTabWidth> blanks{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  Place(std::span(blanks).first(kTabWidth - lineCursor_ % kTabWidth));
+}
+
+void LineEditor::EraseLine() {
+  const std::uint16_t oldCursor = lineCursor_;
+  const std::uint16_t oldLength = lineLength_;
+  lineLength_ = 0;
+  lineCursor_ = 0;
+  buffer_[0] = 0;
+  Redraw(0, oldCursor, oldLength);
+}
+
+void LineEditor::EraseToEnd() {
+  const std::uint16_t oldLength = lineLength_;
+  lineLength_ = lineCursor_;
+  buffer_[lineLength_] = 0;
+  Redraw(lineCursor_, lineCursor_, oldLength);
+}
+
+// Right at the end of the line enters a blank.
+void LineEditor::CursorRight() {
+  if (lineCursor_ == lineLength_) {
+    AddPending(' ');
+    return;
+  }
+  ConsoleWriteChar(rt_, buffer_[lineCursor_]);
+  ++lineCursor_;
+  EdgeStep();
+}
+
+void LineEditor::CursorLeft() {
+  if (lineCursor_ == 0) return;
+  MoveBack();
+  --lineCursor_;
+}
+
+// To the start of the next word: past the rest of this one, then past what
+// lies between.
+void LineEditor::WordRight() {
+  std::uint16_t i = lineCursor_;
+  while (i < lineLength_ && IsWordCharacter(buffer_[i])) ++i;
+  while (i < lineLength_ && !IsWordCharacter(buffer_[i])) ++i;
+  MoveCursorTo(i);
+}
+
+// To the start of this word, or of the one before when the cursor is at a
+// word's start already.
+void LineEditor::WordLeft() {
+  std::uint16_t i = lineCursor_;
+  while (i > 0 && !IsWordCharacter(buffer_[i - 1])) --i;
+  while (i > 0 && IsWordCharacter(buffer_[i - 1])) --i;
+  MoveCursorTo(i);
 }
 
 void LineEditor::AddPending(std::uint8_t character) {
@@ -307,11 +316,11 @@ void LineEditor::Break() {
   c.editEcho = false;
   MoveCursorTo(lineLength_);
   rt_.dos().FlushAndInput(0x00);
-  rt_.errors.currentErrorCode = kBreakMessage;
+  rt_.errors.currentErrorCode = message::kBreak;
   // "*Break*" follows the typed text directly, through DOS 06h.
   rt_.machine.video().Flush();
-  WriteMessage(rt_, kBreakMessage);
-  Terminate(rt_, kBreakExitCode);
+  WriteMessage(rt_, message::kBreak);
+  EndRun(rt_, kExitAbnormal);
 }
 
 void LineEditor::EndOfInput() {
@@ -319,7 +328,7 @@ void LineEditor::EndOfInput() {
   c.inputMode = false;
   c.editEcho = false;
   MoveCursorTo(lineLength_);
-  RaiseError(rt_, kInputPastEndError);
+  RaiseError(rt_, error::kInputPastEnd);
 }
 
 }  // namespace morvalen

@@ -14,10 +14,6 @@ namespace morvalen {
 struct Runtime;
 
 inline constexpr std::uint16_t kMaxLineLength = 255;
-inline constexpr std::uint16_t kInputPastEndError = 62;
-inline constexpr std::uint16_t kBreakMessage = 0x800D;
-// The exit code of a run ended by a break.
-inline constexpr std::uint8_t kBreakExitCode = 255;
 
 class LineEditor {
  public:
@@ -42,6 +38,16 @@ class LineEditor {
 
   Key NextKey();
   bool Act(std::uint16_t keyWord);  // true once the line is accepted
+  // The edits of the keys.
+  void Backspace();
+  void DeleteUnderCursor();
+  void Tab();
+  void EraseLine();
+  void EraseToEnd();
+  void CursorRight();
+  void CursorLeft();
+  void WordRight();
+  void WordLeft();
   void AddPending(std::uint8_t character);
   void PlacePending();
   void Place(std::span<const std::uint8_t> characters);

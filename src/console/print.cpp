@@ -5,8 +5,8 @@
 #include <span>
 
 #include "console/console_output.h"
-#include "driver/text_space.h"
-#include "frame/runtime.h"
+#include "core/text_space.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 

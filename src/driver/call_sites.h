@@ -1,6 +1,6 @@
 // The call sites of the program's procedures: one fixed place in the
 // program's code for every call of a run-time operation, set right before
-// the call (SetCallSite, frame/call_site.h). The offsets ascend in code
+// the call (SetCallSite, core/call_site.h). The offsets ascend in code
 // order and are the same in every run and build.
 //
 // Layout of the program's code segment:
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "frame/error_state.h"
+#include "core/error_state.h"
 
 namespace morvalen {
 

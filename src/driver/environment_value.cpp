@@ -2,18 +2,20 @@
 // process received from DOS.
 #include <string>
 
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
 #include "driver/text_ops.h"
-#include "driver/text_space.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
 Text EnvironmentValue(Runtime& rt, TextArg name) {
   const std::string_view wanted = name.bytes();
   // Both checks come before the block is read.
-  if (wanted.empty()) RaiseError(rt, kIllegalFunctionCall);
-  if (wanted.find_first_of(" =") != std::string_view::npos) RaiseError(rt, kIllegalFunctionCall);
+  if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
+  if (wanted.find_first_of(" =") != std::string_view::npos)
+    RaiseError(rt, error::kIllegalFunctionCall);
 
   // The first entry that begins with exactly the name, byte for byte,
   // followed by "=" wins; a missing variable is the empty text.

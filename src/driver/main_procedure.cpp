@@ -10,18 +10,19 @@
 
 #include "console/input_items.h"
 #include "console/print.h"
+#include "core/call_site.h"
+#include "core/error_state.h"
+#include "core/runtime.h"
 #include "driver/call_sites.h"
 #include "driver/counted_loop.h"
+#include "driver/program_variables.h"
 #include "driver/text_ops.h"
 #include "driver/zero_pad.h"
 #include "files/close_files.h"
 #include "files/delete_files.h"
 #include "files/open_file.h"
 #include "files/write_record.h"
-#include "frame/call_site.h"
-#include "frame/end_program.h"
-#include "frame/error_state.h"
-#include "frame/runtime.h"
+#include "frame/terminate.h"
 
 namespace morvalen {
 namespace {
@@ -52,8 +53,8 @@ constexpr NameSites kCloseNameSites{kMainCloseZeroPad,          kMainCloseAssign
                                     kMainCloseConcatDigits,     kMainCloseConcatSuffix};
 
 // digits := ZeroPad(FileIndex, 3); name := ((TEMP + "\_T") + digits) + ".TMP".
-Text BuildName(Runtime& rt, TextVariable& digits, const NameSites& sites) {
-  ProgramVariables& v = rt.program;
+Text BuildName(Runtime& rt, const ProgramVariables& v, TextVariable& digits,
+               const NameSites& sites) {
   SetCallSite(rt, sites.zeroPad);
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
   SetCallSite(rt, sites.assignDigits);
@@ -69,23 +70,22 @@ Text BuildName(Runtime& rt, TextVariable& digits, const NameSites& sites) {
   return name;
 }
 
-void ReadFileCount(Runtime& rt) {
+void ReadFileCount(Runtime& rt, ProgramVariables& v) {
   SetCallSite(rt, kMainInputItems);
   InputItems(rt, std::string_view{}, kCountItemList);
   SetCallSite(rt, kMainTakeInputInteger);
-  TakeInputInteger(rt, rt.program.fileCount);
+  TakeInputInteger(rt, v.fileCount);
   SetCallSite(rt, kMainEndInput);
   EndInput(rt);
 }
 
-void OpenPass(Runtime& rt) {
-  ProgramVariables& v = rt.program;
+void OpenPass(Runtime& rt, ProgramVariables& v) {
   CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
     SetCallSite(rt, kMainPrintProgressNumber);
     PrintIntegerAdjacent(rt, kProgressNumber);
     SetCallSite(rt, kMainPrintFileIndex);
     PrintIntegerEndOfLine(rt, v.fileIndex);
-    Text name = BuildName(rt, v.openDigits, kOpenNameSites);
+    Text name = BuildName(rt, v, v.openDigits, kOpenNameSites);
     SetCallSite(rt, kMainOpenFile);
     OpenFile(rt, std::move(name), v.fileIndex, kRecordLength, kRandomMode);
     CountedLoop(v.recordIndex, 1, 3, [&] {
@@ -95,8 +95,7 @@ void OpenPass(Runtime& rt) {
   });
 }
 
-void ClosePass(Runtime& rt) {
-  ProgramVariables& v = rt.program;
+void ClosePass(Runtime& rt, ProgramVariables& v) {
   CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
     CountedLoop(v.recordIndex, 4, 6, [&] {
       SetCallSite(rt, kMainCloseWriteRecord);
@@ -105,7 +104,7 @@ void ClosePass(Runtime& rt) {
     const std::array<std::int16_t, 1> closeList{v.fileIndex};
     SetCallSite(rt, kMainCloseFiles);
     CloseFiles(rt, closeList);
-    Text name = BuildName(rt, v.closeDigits, kCloseNameSites);
+    Text name = BuildName(rt, v, v.closeDigits, kCloseNameSites);
     SetCallSite(rt, kMainDeleteFiles);
     DeleteFiles(rt, std::move(name));
   });
@@ -114,9 +113,12 @@ void ClosePass(Runtime& rt) {
 }  // namespace
 
 void MainProcedure(Runtime& rt) {
-  ReadFileCount(rt);
-  OpenPass(rt);
-  ClosePass(rt);
+  // The program's variables: they live until the run ends, which happens
+  // before this procedure would come back.
+  ProgramVariables variables;
+  ReadFileCount(rt, variables);
+  OpenPass(rt, variables);
+  ClosePass(rt, variables);
   SetCallSite(rt, kMainEndProgram);
   EndProgram(rt);
 }

@@ -1,12 +1,12 @@
-// The main procedure's static variables. They live for the whole run and
-// start-up sets them to zero before the main procedure is entered: the
-// integers hold 0, the texts are empty and the test record is all zero bytes.
+// The main procedure's static variables. They live for the whole run, from
+// the entry into the main procedure, and start at zero: the integers hold 0,
+// the texts are empty and the test record is all zero bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 
@@ -20,15 +20,5 @@ struct ProgramVariables {
   TextVariable closeDigits;      // the same while closing and deleting
   std::array<std::uint8_t, kTestRecordLength> testRecord{};  // never changed
 };
-
-// Sets every variable to zero, releasing whatever text a variable held.
-inline void ClearProgramVariables(ProgramVariables& variables) {
-  variables.fileCount = 0;
-  variables.fileIndex = 0;
-  variables.recordIndex = 0;
-  variables.openDigits.storage().Release();
-  variables.closeDigits.storage().Release();
-  variables.testRecord.fill(0);
-}
 
 }  // namespace morvalen

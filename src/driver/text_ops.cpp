@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/text_space.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 
@@ -40,8 +41,8 @@ std::int16_t TextLength(Runtime& rt, TextArg text) {
 }
 
 Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
-  if (text.bytes().empty()) RaiseError(rt, kIllegalFunctionCall);
-  if (count < 0) RaiseError(rt, kIllegalFunctionCall);
+  if (text.bytes().empty()) RaiseError(rt, error::kIllegalFunctionCall);
+  if (count < 0) RaiseError(rt, error::kIllegalFunctionCall);
   Text result;
   if (count > 0) {
     result = NewText(rt, std::string(static_cast<std::size_t>(count), text.bytes().front()));
@@ -52,12 +53,12 @@ Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
 
 Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
   const std::size_t total = left.bytes().size() + right.bytes().size();
-  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, kIllegalFunctionCall);
+  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
   if (left.temporary() && !left.bytes().empty()) {
     // A temporary left text is extended where it lies: only the right
     // text's bytes are taken from the space.
     Text result = left.TakeOver();
-    if (!result.Append(right.bytes())) RaiseError(rt, kOutOfStringSpace);
+    if (!result.Append(right.bytes())) RaiseError(rt, error::kOutOfStringSpace);
     ConsumeChecked(rt, right);
     return result;
   }

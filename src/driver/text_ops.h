@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 
 struct Runtime;
-
-inline constexpr std::uint16_t kIllegalFunctionCall = 5;
 
 // The sign position (blank for 0 and more, "-" below 0) and the decimal
 // digits without leading zeros: " 0", " 42", "-32768". Raises 14.

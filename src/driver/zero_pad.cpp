@@ -6,9 +6,9 @@
 
 #include "driver/call_sites.h"
 #include "driver/text_ops.h"
-#include "driver/text_space.h"
-#include "frame/call_site.h"
-#include "frame/runtime.h"
+#include "core/text_space.h"
+#include "core/call_site.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {

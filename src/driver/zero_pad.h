@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 

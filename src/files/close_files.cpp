@@ -1,10 +1,11 @@
 // Closing files by number, and closing every open file at once.
 #include "files/close_files.h"
 
+#include "core/runtime.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
+#include "files/file_table.h"
 #include "files/find_open_file.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 

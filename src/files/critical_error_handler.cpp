@@ -1,11 +1,11 @@
 // The critical-error handler (interrupt 24h).
 #include "files/critical_error_handler.h"
 
+#include "core/error_numbers.h"
+#include "core/runtime.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "files/file_table.h"
 #include "files/in_flight.h"
-#include "frame/runtime.h"
-#include "frame/traps.h"
 
 namespace morvalen {
 
@@ -46,25 +46,25 @@ DeviceError DescribeFailure(const machine::CriticalError& failure) {
 }  // namespace
 
 ErrorCode CriticalErrorCode(const machine::CriticalError& failure, bool sharingViolation) {
-  if (sharingViolation) return file_error::kPermissionDenied;
+  if (sharingViolation) return error::kPermissionDenied;
   switch (failure.code) {
     case kWriteProtected:
-      return file_error::kPermissionDenied;
+      return error::kPermissionDenied;
     case kUnknownUnit:
-      return file_error::kDeviceUnavailable;
+      return error::kDeviceUnavailable;
     case kOutOfPaper:
-      return file_error::kOutOfPaper;
+      return error::kOutOfPaper;
     case kWriteFault:
-      return file_error::kDeviceFault;
+      return error::kDeviceFault;
     case kNotReady:
-      return failure.onDisk ? file_error::kDiskNotReady : file_error::kDeviceTimeout;
+      return failure.onDisk ? error::kDiskNotReady : error::kDeviceTimeout;
     case kUnknownMedia:
-      if (failure.onDisk) return file_error::kDiskMediaError;
+      if (failure.onDisk) return error::kDiskMediaError;
       break;
     default:
       break;
   }
-  return file_error::kDeviceIoError;
+  return error::kDeviceIoError;
 }
 
 machine::CriticalAction CriticalErrorHandler(Runtime& rt, const machine::CriticalError& failure) {
@@ -77,12 +77,7 @@ machine::CriticalAction CriticalErrorHandler(Runtime& rt, const machine::Critica
     rt.dos().DiskReset();
   }
 
-  bool sharingViolation = false;
-  if (DosMajorVersion(rt) >= 3) {
-    const machine::DosError extended = rt.dos().GetExtendedError().error;
-    sharingViolation = extended == machine::DosError::kSharingViolation ||
-                       extended == machine::DosError::kLockViolation;
-  }
+  const bool sharingViolation = SharingViolationReported(rt);
   rt.dos().Version();
   files.lastDeviceError = DescribeFailure(failure);
 

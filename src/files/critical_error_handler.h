@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
+#include "core/vector_numbers.h"
 #include "machine/vectors.h"
 
 namespace morvalen {

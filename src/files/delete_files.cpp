@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <span>
 
-#include "driver/text_space.h"
-#include "files/file_errors.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
+#include "files/file_table.h"
 #include "files/find_open_file.h"
 #include "files/path_names.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
@@ -33,7 +34,7 @@ std::string_view FoundName(const FileTable& files) {
 std::string_view PathOfMatch(Runtime& rt, std::size_t lastComponent) {
   FileTable& files = rt.files;
   const std::string_view name = FoundName(files);
-  if (lastComponent + name.size() > kMaxPathLength) RaiseError(rt, file_error::kBadFileName);
+  if (lastComponent + name.size() > kMaxPathLength) RaiseError(rt, error::kBadFileName);
   const auto at = files.pathBuffer.begin() + static_cast<std::ptrdiff_t>(lastComponent);
   *std::copy(name.begin(), name.end(), at) = '\0';
   return std::string_view(files.pathBuffer.data(), lastComponent + name.size());
@@ -48,15 +49,14 @@ void DeleteFiles(Runtime& rt, TextArg pattern) {
 
   machine::Dos& dos = rt.dos();
   dos.SetTransferArea(rt.files.findBuffer);
-  if (!dos.FindFirst(normalized.path, kOrdinaryFiles)) RaiseError(rt, file_error::kFileNotFound);
+  if (!dos.FindFirst(normalized.path, kOrdinaryFiles)) RaiseError(rt, error::kFileNotFound);
   do {
     const std::string_view path = PathOfMatch(rt, normalized.lastComponent);
     CheckPathNotOpen(rt, path);
     const auto deleted = dos.Delete(path);
     if (!deleted) {
-      RaiseError(rt, deleted.error == machine::DosError::kAccessDenied
-                         ? file_error::kPathFileAccessError
-                         : file_error::kFileNotFound);
+      RaiseError(rt, deleted.error == machine::DosError::kAccessDenied ? error::kPathFileAccessError
+                                                                       : error::kFileNotFound);
     }
   } while (dos.FindNext());
 }

@@ -1,7 +1,7 @@
 // Deleting the disk files whose names match a name that may hold wildcards.
 #pragma once
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 

@@ -2,12 +2,13 @@
 // then the handle is closed and the entry leaves the table.
 #include <utility>
 
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "files/file_table.h"
 #include "files/in_flight.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
@@ -20,29 +21,40 @@ namespace {
   RaiseTransferFailure(rt, charDevice);
 }
 
-void WriteOut(Runtime& rt, FileEntry& entry) {
-  machine::Dos& dos = rt.dos();
-  if (entry.Has(FlagTruncatePending)) {
-    entry.flags = static_cast<std::uint8_t>(entry.flags & ~FlagTruncatePending);
-    // A write of no bytes cuts the file at the current position.
-    if (!dos.Write(entry.handle, {})) ReleaseAndRaise(rt, false);
-  }
-  if (entry.bufferPosition != 0) {
-    const std::uint16_t count = std::exchange(entry.bufferPosition, std::uint16_t{0});
-    const auto pending = entry.recordBuffer().first(count);
-    const auto written = dos.Write(entry.handle, pending);
-    if (!written) ReleaseAndRaise(rt, false);
-    if (ShortWrite(entry, pending.size(), written.value)) {
-      ReleaseInFlight(rt);
-      RaiseError(rt, file_error::kDiskFull);
-    }
-  }
-  // A refused move to the end ends the close like the other write-out
-  // failures: the file is released, so closing all files always gets on.
-  if (!dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0)) {
+// An output file that was never written is cut at the current position by a
+// write of no bytes.
+void TruncateIfPending(Runtime& rt, FileEntry& entry) {
+  if (!entry.Has(FlagTruncatePending)) return;
+  entry.flags = static_cast<std::uint8_t>(entry.flags & ~FlagTruncatePending);
+  if (!rt.dos().Write(entry.handle, {})) ReleaseAndRaise(rt, false);
+}
+
+// The bytes still in the record buffer go to the file; a short write is a
+// full disk.
+void WriteBuffered(Runtime& rt, FileEntry& entry) {
+  if (entry.bufferPosition == 0) return;
+  const std::uint16_t count = std::exchange(entry.bufferPosition, std::uint16_t{0});
+  const auto pending = entry.recordBuffer().first(count);
+  const auto written = rt.dos().Write(entry.handle, pending);
+  if (!written) ReleaseAndRaise(rt, false);
+  if (ShortWrite(entry, pending.size(), written.value)) {
     ReleaseInFlight(rt);
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kDiskFull);
   }
+}
+
+// A refused move to the end ends the close like the other write-out
+// failures: the file is released, so closing all files always gets on.
+void SeekToEnd(Runtime& rt, const FileEntry& entry) {
+  if (rt.dos().Seek(entry.handle, machine::SeekMethod::kFromEnd, 0)) return;
+  ReleaseInFlight(rt);
+  RaiseError(rt, error::kBadRecordNumber);
+}
+
+void WriteOut(Runtime& rt, FileEntry& entry) {
+  TruncateIfPending(rt, entry);
+  WriteBuffered(rt, entry);
+  SeekToEnd(rt, entry);
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "files/file_table.h"
 #include "files/find_open_file.h"
 #include "files/in_flight.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
@@ -28,27 +29,20 @@ constexpr std::uint16_t kSequentialDefaultLength = 512;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 constexpr std::int32_t kAppendSearchSpan = 128;
 
-bool IsMode(std::uint8_t mode, FileMode m) {
-  return mode == static_cast<std::uint8_t>(m);
-}
-
-std::uint16_t EffectiveRecordLength(std::uint8_t mode, std::int16_t given) {
-  if (IsMode(mode, FileMode::kBinary)) return 1;
+std::uint16_t EffectiveRecordLength(FileMode mode, std::int16_t given) {
+  if (mode == FileMode::kBinary) return 1;
   if (given != -1) return static_cast<std::uint16_t>(given);
-  if (IsMode(mode, FileMode::kInput) || IsMode(mode, FileMode::kOutput) ||
-      IsMode(mode, FileMode::kAppend)) {
+  if (mode == FileMode::kInput || mode == FileMode::kOutput || mode == FileMode::kAppend) {
     return kSequentialDefaultLength;
   }
   return kRandomDefaultLength;
 }
 
-std::uint8_t AccessCode(std::uint8_t mode, std::uint8_t request) {
-  if (request == static_cast<std::uint8_t>(AccessRequest::kRead) ||
-      IsMode(mode, FileMode::kInput)) {
+std::uint8_t AccessCode(FileMode mode, std::uint8_t request) {
+  if (request == static_cast<std::uint8_t>(AccessRequest::kRead) || mode == FileMode::kInput) {
     return kAccessRead;
   }
-  if (request == static_cast<std::uint8_t>(AccessRequest::kWrite) ||
-      IsMode(mode, FileMode::kOutput)) {
+  if (request == static_cast<std::uint8_t>(AccessRequest::kWrite) || mode == FileMode::kOutput) {
     return kAccessWrite;
   }
   return kAccessReadWrite;
@@ -58,7 +52,7 @@ std::uint8_t AccessCode(std::uint8_t mode, std::uint8_t request) {
 // open is tried again with less access.
 class DiskOpening {
  public:
-  DiskOpening(Runtime& rt, std::uint8_t mode, ModeWord modeWord)
+  DiskOpening(Runtime& rt, FileMode mode, ModeWord modeWord)
       : rt_(rt),
         path_(PathIn(rt.files.pathBuffer)),
         mode_(mode),
@@ -81,10 +75,10 @@ class DiskOpening {
   Handle OpenExisting() {
     auto opened = Open();
     if (opened) return opened.value;
-    if (opened.error == DosError::kPathNotFound) RaiseError(rt_, file_error::kPathNotFound);
-    if (IsMode(mode_, FileMode::kInput)) {
+    if (opened.error == DosError::kPathNotFound) RaiseError(rt_, error::kPathNotFound);
+    if (mode_ == FileMode::kInput) {
       if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
-      RaiseError(rt_, file_error::kFileNotFound);
+      RaiseError(rt_, error::kFileNotFound);
     }
     if (opened.error == DosError::kFileNotFound) return CreateAndOpen();
     if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
@@ -94,28 +88,28 @@ class DiskOpening {
  private:
   bool RetryLeft() const {
     if (request_ != static_cast<std::uint8_t>(AccessRequest::kNone)) return false;
-    if (IsMode(mode_, FileMode::kRandom) || IsMode(mode_, FileMode::kBinary)) return access_ > 0;
-    if (IsMode(mode_, FileMode::kAppend)) return access_ == kAccessReadWrite;
+    if (mode_ == FileMode::kRandom || mode_ == FileMode::kBinary) return access_ > 0;
+    if (mode_ == FileMode::kAppend) return access_ == kAccessReadWrite;
     return false;
   }
 
   // Any other refusal: there is no handle or no room left.
   [[noreturn]] void RaiseOther() {
-    RaiseError(rt_, IsMode(mode_, FileMode::kOutput) ? file_error::kTooManyFiles
-                                                     : file_error::kPathFileAccessError);
+    RaiseError(rt_,
+               mode_ == FileMode::kOutput ? error::kTooManyFiles : error::kPathFileAccessError);
   }
 
   // A new file is created empty, closed, and opened again like an existing one.
   Handle CreateAndOpen() {
     auto created = rt_.dos().Create(path_, 0);
     if (!created) {
-      if (created.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+      if (created.error == DosError::kFileNotFound) RaiseError(rt_, error::kFileNotFound);
       if (created.error == DosError::kAccessDenied) {
         if (DosMajorVersion(rt_) < 3 ||
             rt_.dos().GetExtendedError().error == DosError::kCannotMake) {
-          RaiseError(rt_, file_error::kTooManyFiles);
+          RaiseError(rt_, error::kTooManyFiles);
         }
-        RaiseError(rt_, file_error::kPathFileAccessError);
+        RaiseError(rt_, error::kPathFileAccessError);
       }
       RaiseOther();
     }
@@ -125,14 +119,14 @@ class DiskOpening {
     }
     auto opened = Open();
     if (opened) return opened.value;
-    if (opened.error == DosError::kFileNotFound) RaiseError(rt_, file_error::kFileNotFound);
+    if (opened.error == DosError::kFileNotFound) RaiseError(rt_, error::kFileNotFound);
     if (opened.error == DosError::kAccessDenied) MapAccessDenied(rt_);
     RaiseOther();
   }
 
   Runtime& rt_;
   std::string_view path_;
-  std::uint8_t mode_;
+  FileMode mode_;
   std::uint8_t request_;
   std::uint8_t sharing_;
   std::uint8_t access_;
@@ -149,11 +143,11 @@ void CloseBare(Runtime& rt, Handle handle) {
 void PositionForAppend(Runtime& rt, const FileEntry& entry) {
   machine::Dos& dos = rt.dos();
   const auto end = dos.Seek(entry.handle, machine::SeekMethod::kFromEnd, 0);
-  if (!end) RaiseError(rt, file_error::kBadRecordNumber);
+  if (!end) RaiseError(rt, error::kBadRecordNumber);
   const std::uint32_t tailStart = end.value > kAppendSearchSpan ? end.value - kAppendSearchSpan : 0;
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
                 static_cast<std::int32_t>(tailStart))) {
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
   std::array<std::uint8_t, kAppendSearchSpan> tail{};
   const auto read = dos.Read(entry.handle, tail);
@@ -165,69 +159,81 @@ void PositionForAppend(Runtime& rt, const FileEntry& entry) {
                            : tailStart + static_cast<std::uint32_t>(mark - filled.begin());
   if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
                 static_cast<std::int32_t>(position))) {
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
 }
 
-}  // namespace
-
-void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord) {
-  FileTable& files = rt.files;
-  std::uint8_t mode = modeWord.mode();
-  const std::uint16_t length = EffectiveRecordLength(mode, recordLength);
-  const std::string_view path = PathIn(files.pathBuffer);
-
-  if (IsMode(mode, FileMode::kOutput) || IsMode(mode, FileMode::kAppend)) {
-    CheckPathNotOpen(rt, path);
+// The handle of the path in PathBuffer, opened (created first when it does not
+// exist) with the access the mode asks for. Output and append refuse a path
+// that is open already; append refuses a file it could only write.
+Handle OpenHandle(Runtime& rt, FileMode mode, ModeWord modeWord) {
+  if (mode == FileMode::kOutput || mode == FileMode::kAppend) {
+    CheckPathNotOpen(rt, PathIn(rt.files.pathBuffer));
   }
-
   DiskOpening opening(rt, mode, modeWord);
   const Handle handle = opening.OpenExisting();
-
-  if (IsMode(mode, FileMode::kAppend) && opening.access() == kAccessWrite) {
+  if (mode == FileMode::kAppend && opening.access() == kAccessWrite) {
     CloseBare(rt, handle);
-    RaiseError(rt, file_error::kPathFileAccessError);
+    RaiseError(rt, error::kPathFileAccessError);
   }
+  return handle;
+}
 
-  // The entry: its space comes from the near data area, shared with the
-  // texts. When it does not fit, the handle just opened is closed again so
-  // that it is not lost.
+// The entry: its space comes from the near data area, shared with the texts.
+// When it does not fit, the handle just opened is closed again so that it is
+// not lost.
+FileEntry& AddEntry(Runtime& rt, std::uint8_t fileNumber, std::uint16_t length, FileMode mode,
+                    Handle handle) {
+  const std::string_view path = PathIn(rt.files.pathBuffer);
   if (!rt.nearData.Take(FileEntryCost(length, path.size()))) {
     CloseBare(rt, handle);
-    RaiseError(rt, file_error::kOutOfMemory);
+    RaiseError(rt, error::kOutOfMemory);
   }
-  FileEntry& entry = files.Add(rt.nearData, length, path, fileNumber);
+  FileEntry& entry = rt.files.Add(rt.nearData, length, path, fileNumber);
   entry.mode = mode;
   entry.handle = handle;
   entry.deviceCode = 0;
   entry.lineWidth = 255;
   entry.flags = FlagMoreData;
+  return entry;
+}
 
+// A character device opened by name: its device bits go into the flags and
+// it is switched to raw mode; a sequential file on it has records of one
+// byte, and append is output there.
+void SetUpCharDevice(Runtime& rt, FileEntry& entry, std::uint16_t deviceInfo) {
+  entry.flags = static_cast<std::uint8_t>(
+      entry.flags | (deviceInfo & (machine::kDeviceConsoleIn | machine::kDeviceConsoleOut |
+                                   machine::kDeviceIsChar)));
+  const auto raw = static_cast<std::uint16_t>((deviceInfo & 0x00FF) | machine::kDeviceRaw);
+  if (!rt.dos().SetDeviceInfo(entry.handle, raw)) {
+    // The entry goes, and its handle is closed with it.
+    rt.files.entryInFlight = entry.fileNumber;
+    ReleaseInFlight(rt);
+    RaiseError(rt, error::kDeviceIoError);
+  }
+  if (entry.mode != FileMode::kRandom && entry.mode != FileMode::kBinary) {
+    entry.recordLength = 1;
+    if (entry.mode == FileMode::kAppend) entry.mode = FileMode::kOutput;
+  }
+}
+
+// A disk file: output truncates it at the first write, append goes to its end.
+void PositionDiskFile(Runtime& rt, FileEntry& entry) {
+  if (entry.mode == FileMode::kOutput) entry.flags |= FlagTruncatePending;
+  if (entry.mode == FileMode::kAppend) PositionForAppend(rt, entry);
+}
+
+}  // namespace
+
+void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord) {
+  const FileMode mode = modeWord.mode();
+  const std::uint16_t length = EffectiveRecordLength(mode, recordLength);
+  const Handle handle = OpenHandle(rt, mode, modeWord);
+  FileEntry& entry = AddEntry(rt, fileNumber, length, mode, handle);
   const auto info = rt.dos().GetDeviceInfo(handle);
-  if (info && (info.value & machine::kDeviceIsChar) != 0) {
-    entry.flags = static_cast<std::uint8_t>(
-        entry.flags | (info.value & (machine::kDeviceConsoleIn | machine::kDeviceConsoleOut |
-                                     machine::kDeviceIsChar)));
-    const auto raw = static_cast<std::uint16_t>((info.value & 0x00FF) | machine::kDeviceRaw);
-    if (!rt.dos().SetDeviceInfo(handle, raw)) {
-      // The entry goes, and its handle is closed with it.
-      files.entryInFlight = fileNumber;
-      ReleaseInFlight(rt);
-      RaiseError(rt, file_error::kDeviceIoError);
-    }
-    if (!IsMode(mode, FileMode::kRandom) && !IsMode(mode, FileMode::kBinary)) {
-      entry.recordLength = 1;
-      if (IsMode(mode, FileMode::kAppend)) {
-        mode = static_cast<std::uint8_t>(FileMode::kOutput);
-        entry.mode = mode;
-      }
-    }
-  }
-
-  if (!entry.Has(FlagCharDevice)) {
-    if (IsMode(mode, FileMode::kOutput)) entry.flags |= FlagTruncatePending;
-    if (IsMode(mode, FileMode::kAppend)) PositionForAppend(rt, entry);
-  }
+  if (info && (info.value & machine::kDeviceIsChar) != 0) SetUpCharDevice(rt, entry, info.value);
+  if (!entry.Has(FlagCharDevice)) PositionDiskFile(rt, entry);
 }
 
 }  // namespace morvalen

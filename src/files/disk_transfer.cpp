@@ -1,11 +1,12 @@
 // The disk driver's record transfer: the caller's bytes go to DOS in place,
 // at the record's offset, in one write.
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "files/file_table.h"
 #include "files/in_flight.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
@@ -32,13 +33,13 @@ void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recordNumber
   entry.bufferPosition = 0;
   const std::uint64_t offset =
       static_cast<std::uint64_t>(entry.currentRecord) * std::uint64_t{entry.recordLength};
-  if (offset >= kOffsetLimit) RaiseError(rt, file_error::kBadRecordNumber);
+  if (offset >= kOffsetLimit) RaiseError(rt, error::kBadRecordNumber);
 
   if (charDevice) {
     entry.deviceByteCount += static_cast<std::uint32_t>(data.size());
   } else if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
                        static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)))) {
-    RaiseError(rt, file_error::kBadRecordNumber);
+    RaiseError(rt, error::kBadRecordNumber);
   }
 
   // An empty record writes nothing: a DOS write of no bytes would cut the
@@ -51,14 +52,14 @@ void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recordNumber
   }
 
   const std::int64_t next = std::int64_t{entry.currentRecord} + 1;
-  if (next >= kRecordIndexLimit) RaiseError(rt, file_error::kBadRecordNumber);
+  if (next >= kRecordIndexLimit) RaiseError(rt, error::kBadRecordNumber);
   entry.currentRecord = static_cast<std::int32_t>(next);
   entry.flags |= FlagMoreData;
 
   if (ShortWrite(entry, data.size(), written)) {
     rt.files.entryInFlight = entry.fileNumber;
     ReleaseInFlight(rt);
-    RaiseError(rt, charDevice ? file_error::kDeviceIoError : file_error::kDiskFull);
+    RaiseError(rt, charDevice ? error::kDeviceIoError : error::kDiskFull);
   }
 }
 

@@ -1,8 +1,8 @@
 // How a DOS failure of a file operation becomes a run-time error.
 #include "files/dos_failures.h"
 
-#include "files/file_errors.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
@@ -10,14 +10,15 @@ std::uint8_t DosMajorVersion(const Runtime& rt) {
   return rt.frame.dosMajorVersion;
 }
 
-ErrorCode AccessDeniedError(Runtime& rt) {
-  if (DosMajorVersion(rt) < 3) return file_error::kPathFileAccessError;
+bool SharingViolationReported(Runtime& rt) {
+  if (DosMajorVersion(rt) < 3) return false;
   const machine::DosError extended = rt.dos().GetExtendedError().error;
-  if (extended == machine::DosError::kSharingViolation ||
-      extended == machine::DosError::kLockViolation) {
-    return file_error::kPermissionDenied;
-  }
-  return file_error::kPathFileAccessError;
+  return extended == machine::DosError::kSharingViolation ||
+         extended == machine::DosError::kLockViolation;
+}
+
+ErrorCode AccessDeniedError(Runtime& rt) {
+  return SharingViolationReported(rt) ? error::kPermissionDenied : error::kPathFileAccessError;
 }
 
 void MapAccessDenied(Runtime& rt) {
@@ -25,7 +26,7 @@ void MapAccessDenied(Runtime& rt) {
 }
 
 void RaiseTransferFailure(Runtime& rt, bool charDevice) {
-  if (charDevice) RaiseError(rt, file_error::kDeviceIoError);
+  if (charDevice) RaiseError(rt, error::kDeviceIoError);
   MapAccessDenied(rt);
 }
 

@@ -1,11 +1,15 @@
 // How a DOS failure of a file operation becomes a run-time error.
 #pragma once
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
 namespace morvalen {
 
 struct Runtime;
+
+// On DOS 3 and later: whether DOS's extended error (59h) is a sharing or
+// lock violation. Before DOS 3 there is no extended error to ask for.
+bool SharingViolationReported(Runtime& rt);
 
 // For an access-denied (or otherwise failed) call on a disk file: 70
 // "Permission denied" for a sharing or lock violation (DOS 3 and later ask

@@ -9,19 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/near_data.h"
+#include "core/near_data.h"
+#include "files/file_mode.h"
 #include "machine/dos.h"
 
 namespace morvalen {
-
-// The file modes, by their codes.
-enum class FileMode : std::uint8_t {
-  kInput = 1,
-  kOutput = 2,
-  kRandom = 4,
-  kAppend = 8,
-  kBinary = 32,  // byte mode: records of one byte, positions in bytes
-};
 
 // Bits of FileEntry::flags.
 inline constexpr std::uint8_t FlagConsoleIn = 0x01;
@@ -51,7 +43,7 @@ class FileEntry {
   FileEntry& operator=(FileEntry&& other) noexcept;
   ~FileEntry();
 
-  std::uint8_t mode = 0;  // a FileMode code
+  FileMode mode{};
   machine::Handle handle = 0;
   std::int8_t deviceCode = 0;
   std::uint8_t lineWidth = 255;
@@ -63,7 +55,7 @@ class FileEntry {
   std::uint8_t column = 0;
   std::uint8_t fileNumber = 0;
 
-  bool Is(FileMode m) const { return mode == static_cast<std::uint8_t>(m); }
+  bool Is(FileMode m) const { return mode == m; }
   bool Has(std::uint8_t flag) const { return (flags & flag) != 0; }
 
   std::span<std::uint8_t> recordBuffer();

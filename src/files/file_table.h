@@ -22,7 +22,7 @@ namespace morvalen {
 struct PrinterChannel {
   bool opened = false;
   machine::Handle handle = 0;
-  std::uint8_t mode = static_cast<std::uint8_t>(FileMode::kOutput);
+  FileMode mode = FileMode::kOutput;
   std::int8_t deviceCode = -6;
   std::uint8_t lineWidth = 80;
 };

@@ -1,9 +1,10 @@
 // Finding open files by number and by path.
 #include "files/find_open_file.h"
 
-#include "files/file_errors.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 
@@ -15,7 +16,7 @@ void CheckPathNotOpen(Runtime& rt, std::string_view path) {
   const std::uint64_t key = FileEntry::PathKey(path);
   for (const FileEntry& entry : rt.files.entries) {
     if (entry.pathKey() == key && entry.deviceCode == 0 && entry.path() == path) {
-      RaiseError(rt, file_error::kFileAlreadyOpen);
+      RaiseError(rt, error::kFileAlreadyOpen);
     }
   }
 }

@@ -1,7 +1,8 @@
 // The in-flight slots and their release.
 #include "files/in_flight.h"
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 

@@ -4,15 +4,16 @@
 
 #include <algorithm>
 
-#include "driver/text_space.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
 #include "files/disk_driver.h"
 #include "files/dos_failures.h"
-#include "files/file_errors.h"
+#include "files/file_table.h"
 #include "files/find_open_file.h"
 #include "files/mode_word.h"
 #include "files/path_names.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 
@@ -24,7 +25,7 @@ constexpr std::int16_t kHighestFileNumber = 255;
 // one that does not fit is refused rather than cut.
 void CopyDeviceName(Runtime& rt, std::string_view name) {
   PathBuffer& buffer = rt.files.pathBuffer;
-  if (name.size() > kMaxPathLength) RaiseError(rt, file_error::kBadFileName);
+  if (name.size() > kMaxPathLength) RaiseError(rt, error::kBadFileName);
   std::copy(name.begin(), name.end(), buffer.begin());
   buffer[name.size()] = '\0';
 }
@@ -36,27 +37,27 @@ void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t r
   const machine::DosStep step(rt.dos());
   const ModeWord mode{modeWord};
   if ((mode.accessRequest() != 0 || mode.sharing() != 0) && DosMajorVersion(rt) < 3) {
-    RaiseError(rt, file_error::kAdvancedFeatureUnavailable);
+    RaiseError(rt, error::kAdvancedFeatureUnavailable);
   }
-  if (name.bytes().empty()) RaiseError(rt, file_error::kBadFileNameOrNumber);
+  if (name.bytes().empty()) RaiseError(rt, error::kBadFileNameOrNumber);
 
   const std::int8_t deviceCode = LookupDeviceName(name.bytes());
   if (deviceCode != 0) {
     CopyDeviceName(rt, name.bytes());
   } else if (NormalizePath(rt, name.bytes()).wildcard) {
-    RaiseError(rt, file_error::kBadFileName);
+    RaiseError(rt, error::kBadFileName);
   }
 
   if (fileNumber <= 0 || fileNumber > kHighestFileNumber) {
-    RaiseError(rt, file_error::kBadFileNameOrNumber);
+    RaiseError(rt, error::kBadFileNameOrNumber);
   }
   ConsumeChecked(rt, name);
-  if (FindOpenFile(rt, fileNumber) != nullptr) RaiseError(rt, file_error::kFileAlreadyOpen);
-  if (recordLength == 0 || recordLength < -1) RaiseError(rt, file_error::kIllegalFunctionCall);
+  if (FindOpenFile(rt, fileNumber) != nullptr) RaiseError(rt, error::kFileAlreadyOpen);
+  if (recordLength == 0 || recordLength < -1) RaiseError(rt, error::kIllegalFunctionCall);
 
   // Only the disk driver is available on this host: the run-time devices
   // have no driver here, and the pipe never has one.
-  if (deviceCode != 0) RaiseError(rt, file_error::kDeviceUnavailable);
+  if (deviceCode != 0) RaiseError(rt, error::kDeviceUnavailable);
   DiskOpen(rt, static_cast<std::uint8_t>(fileNumber), recordLength, mode);
 }
 

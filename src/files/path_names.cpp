@@ -4,9 +4,10 @@
 #include <array>
 #include <cstddef>
 
-#include "files/file_errors.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 
@@ -49,13 +50,13 @@ class PathWriter {
   // The drive and current-directory prefix: not subject to the 128-character
   // test, but never written past the buffer (the terminator keeps its place).
   void PutPrefix(char c) {
-    if (length_ >= kMaxPathLength) RaiseError(rt_, file_error::kBadFileName);
+    if (length_ >= kMaxPathLength) RaiseError(rt_, error::kBadFileName);
     buffer_[length_++] = c;
   }
 
   // A character of the name itself: the path may not grow beyond 128.
   void Put(char c) {
-    if (length_ + 1 > kMaxPathLength) RaiseError(rt_, file_error::kBadFileName);
+    if (length_ + 1 > kMaxPathLength) RaiseError(rt_, error::kBadFileName);
     buffer_[length_++] = c;
   }
 
@@ -74,13 +75,13 @@ class PathWriter {
       StartComponent();
       return;
     }
-    if (IsRefused(typed)) RaiseError(rt_, file_error::kBadFileName);
+    if (IsRefused(typed)) RaiseError(rt_, error::kBadFileName);
     const char c = ToUpper(typed);
     Component& k = component_;
 
     if (k.dots > 0) {
       // The component so far is "." or "..": only a second dot may follow.
-      if (c != '.' || k.dots == 2) RaiseError(rt_, file_error::kBadFileName);
+      if (c != '.' || k.dots == 2) RaiseError(rt_, error::kBadFileName);
       Put(c);
       k.dots = 2;
       return;
@@ -92,7 +93,7 @@ class PathWriter {
         k.empty = false;
         return;
       }
-      if (k.hasDot) RaiseError(rt_, file_error::kBadFileName);
+      if (k.hasDot) RaiseError(rt_, error::kBadFileName);
       Put(c);
       k.hasDot = true;
       return;
@@ -126,7 +127,7 @@ class PathWriter {
       // componentStart_ - 1 is the separator in front of ".."; the component
       // before it begins after the separator before that one.
       const std::size_t front = componentStart_ - 1;
-      if (front <= kRootSeparator) RaiseError(rt_, file_error::kBadFileName);
+      if (front <= kRootSeparator) RaiseError(rt_, error::kBadFileName);
       std::size_t previous = front - 1;
       while (previous > kRootSeparator && !IsSeparator(buffer_[previous])) --previous;
       length_ = previous + 1;
@@ -159,30 +160,35 @@ class PathWriter {
   Component component_;
 };
 
+// The drive of the name (upper-cased), or the current drive when the name
+// has none; `next` moves past the "X:".
+char DriveOf(Runtime& rt, std::string_view name, std::size_t& next) {
+  if (name.size() >= 2 && name[1] == ':') {
+    next = 2;
+    return ToUpper(name[0]);
+  }
+  return static_cast<char>('A' + rt.dos().CurrentDrive());
+}
+
+// "\", the drive's current directory and "\" after it: where a relative name
+// continues from.
+void PutCurrentDirectory(Runtime& rt, PathWriter& out, char drive) {
+  out.PutPrefix('\\');
+  const auto directory = rt.dos().CurrentDirectory(static_cast<std::uint8_t>(drive - 0x40));
+  if (!directory) RaiseError(rt, error::kDeviceUnavailable);
+  for (char c : directory.value) out.PutPrefix(c);
+  if (!out.EndsWithBackslash()) out.PutPrefix('\\');
+}
+
 }  // namespace
 
 NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
   PathWriter out(rt, rt.files.pathBuffer);
   std::size_t next = 0;
-
-  char drive = 0;
-  if (name.size() >= 2 && name[1] == ':') {
-    drive = ToUpper(name[0]);
-    next = 2;
-  } else {
-    drive = static_cast<char>('A' + rt.dos().CurrentDrive());
-  }
+  const char drive = DriveOf(rt, name, next);
   out.PutPrefix(drive);
   out.PutPrefix(':');
-
-  if (next == name.size() || !IsSeparator(name[next])) {
-    // A relative name continues from the drive's current directory.
-    out.PutPrefix('\\');
-    const auto directory = rt.dos().CurrentDirectory(static_cast<std::uint8_t>(drive - 0x40));
-    if (!directory) RaiseError(rt, file_error::kDeviceUnavailable);
-    for (char c : directory.value) out.PutPrefix(c);
-    if (!out.EndsWithBackslash()) out.PutPrefix('\\');
-  }
+  if (next == name.size() || !IsSeparator(name[next])) PutCurrentDirectory(rt, out, drive);
   out.StartComponent();
 
   for (; next < name.size(); ++next) out.Take(name[next]);

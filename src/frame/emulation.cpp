@@ -5,16 +5,15 @@
 #include <span>
 #include <string_view>
 
+#include "core/runtime.h"
+#include "core/vector_numbers.h"
 #include "frame/frame_handlers.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 namespace {
 
 constexpr std::string_view kNo87Entry = "NO87=";
 constexpr std::uint16_t kEquipmentCoprocessor = 0x0002;
-constexpr std::uint8_t kCoprocessorVector = 0x02;
-constexpr std::uint8_t kBreakVector = 0x23;
 // 34h to 3Dh are the emulation's entry points; 3Eh is only saved.
 constexpr std::size_t kTakenEmulationVectors = 10;
 constexpr machine::Handle kStandardOutput = 1;
@@ -46,46 +45,59 @@ machine::InterruptVector EmulationEntry(std::size_t index) {
       {}};
 }
 
+// Whether the coprocessor is used: not with NO87 in the environment (whose
+// value is shown), else as the BIOS equipment list says.
+bool UseCoprocessor(Runtime& rt) {
+  if (const auto no87 = No87Value(rt)) {
+    ShowNo87Value(rt, *no87);
+    return false;
+  }
+  return (rt.machine.bios().equipment & kEquipmentCoprocessor) != 0;
+}
+
+// 34h to 3Eh saved, 34h to 3Dh pointed at the emulation's entries.
+void TakeEmulationVectors(Runtime& rt) {
+  std::array<machine::InterruptVector, kSavedEmulationVectors> saved;
+  for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
+    saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i));
+  }
+  rt.frame.savedEmulationVectors = std::move(saved);
+  for (std::size_t i = 0; i < kTakenEmulationVectors; ++i) {
+    rt.dos().SetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i), EmulationEntry(i));
+  }
+}
+
+// With a coprocessor: its error vector 02h and the break hook on 23h.
+void TakeCoprocessorVectors(Runtime& rt) {
+  FrameState& f = rt.frame;
+  f.savedCoprocessorVector = rt.dos().GetVector(vector::kCoprocessor);
+  rt.dos().SetVector(vector::kCoprocessor,
+                     machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
+  f.savedBreakVector = rt.dos().GetVector(vector::kBreak);
+  rt.dos().SetVector(vector::kBreak,
+                     machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
+}
+
 }  // namespace
 
 void StartEmulation(Runtime& rt) {
-  FrameState& f = rt.frame;
-  if (const auto no87 = No87Value(rt)) {
-    f.coprocessor = false;
-    ShowNo87Value(rt, *no87);
-  } else {
-    f.coprocessor = (rt.machine.bios().equipment & kEquipmentCoprocessor) != 0;
-  }
-  std::array<machine::InterruptVector, kSavedEmulationVectors> saved;
-  for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
-    saved[i] = rt.dos().GetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i));
-  }
-  f.savedEmulationVectors = std::move(saved);
-  for (std::size_t i = 0; i < kTakenEmulationVectors; ++i) {
-    rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i), EmulationEntry(i));
-  }
-  if (f.coprocessor) {
-    f.savedCoprocessorVector = rt.dos().GetVector(kCoprocessorVector);
-    rt.dos().SetVector(kCoprocessorVector,
-                       machine::InterruptVector{kRuntimeCodeSegment, kCoprocessorErrorOffset, {}});
-    f.savedBreakVector = rt.dos().GetVector(kBreakVector);
-    rt.dos().SetVector(kBreakVector,
-                       machine::InterruptVector{kRuntimeCodeSegment, kBreakHookOffset, {}});
-  }
+  rt.frame.coprocessor = UseCoprocessor(rt);
+  TakeEmulationVectors(rt);
+  if (rt.frame.coprocessor) TakeCoprocessorVectors(rt);
 }
 
 void ShutDownEmulation(Runtime& rt) {
   FrameState& f = rt.frame;
   if (f.savedEmulationVectors) {
     for (std::size_t i = 0; i < kSavedEmulationVectors; ++i) {
-      rt.dos().SetVector(static_cast<std::uint8_t>(kFirstEmulationVector + i),
+      rt.dos().SetVector(static_cast<std::uint8_t>(vector::kFirstEmulation + i),
                          (*f.savedEmulationVectors)[i]);
     }
   }
-  if (f.savedCoprocessorVector) rt.dos().SetVector(kCoprocessorVector, *f.savedCoprocessorVector);
+  if (f.savedCoprocessorVector) rt.dos().SetVector(vector::kCoprocessor, *f.savedCoprocessorVector);
   // DOS itself takes 23h back from the program segment prefix when the
   // process ends; the machine keeps no prefix, so the emulation does it.
-  if (f.savedBreakVector) rt.dos().SetVector(kBreakVector, *f.savedBreakVector);
+  if (f.savedBreakVector) rt.dos().SetVector(vector::kBreak, *f.savedBreakVector);
 }
 
 }  // namespace morvalen

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/error_state.h"
+#include "core/error_state.h"
 
 namespace morvalen {
 

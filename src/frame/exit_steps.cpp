@@ -6,20 +6,14 @@
 #include <cstdint>
 
 #include "console/console_setup.h"
+#include "console/console_state.h"
+#include "core/runtime.h"
+#include "core/vector_numbers.h"
 #include "files/close_files.h"
 #include "frame/key_prompt.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 namespace {
-
-constexpr std::uint8_t kDivideVector = 0x00;
-constexpr std::uint8_t kOverflowVector = 0x04;
-constexpr std::uint8_t kKeyboardVector = 0x09;
-constexpr std::uint8_t kTimerTickVector = 0x1C;
-constexpr std::uint8_t kCriticalVector = 0x24;
-constexpr std::uint8_t kKeyboardCopyVector = 0xEF;
-constexpr std::uint8_t kTimerCopyVector = 0xF0;
 
 void PutBack(Runtime& rt, std::uint8_t number,
              const std::optional<machine::InterruptVector>& saved) {
@@ -36,10 +30,10 @@ void RestoreKeyboardAndTimerVectors(Runtime& rt) {
   if (!f.savedKeyboardCopyVector) return;
   // The timer line is masked on a PC while these change; the host has no
   // interrupt controller, so there is nothing to mask.
-  PutBack(rt, kTimerTickVector, f.timerTickAt0512);
-  rt.dos().SetVector(kKeyboardVector, rt.dos().GetVector(kKeyboardCopyVector));
-  PutBack(rt, kKeyboardCopyVector, f.savedKeyboardCopyVector);
-  PutBack(rt, kTimerCopyVector, f.savedTimerCopyVector);
+  PutBack(rt, vector::kTimerTick, f.timerTickAt0512);
+  rt.dos().SetVector(vector::kKeyboard, rt.dos().GetVector(vector::kKeyboardCopy));
+  PutBack(rt, vector::kKeyboardCopy, f.savedKeyboardCopyVector);
+  PutBack(rt, vector::kTimerCopy, f.savedTimerCopyVector);
 }
 
 }  // namespace
@@ -51,9 +45,9 @@ void ExitSteps(Runtime& rt) {
   if (f.consoleSetUp) RestoreConsoleScreen(rt);
   RestoreKeyboardAndTimerVectors(rt);
   if (f.savedBreakFlag) rt.dos().SetBreakFlag(*f.savedBreakFlag);
-  PutBack(rt, kDivideVector, f.savedDivideVector);
-  PutBack(rt, kOverflowVector, f.savedOverflowVector);
-  PutBack(rt, kCriticalVector, f.savedCriticalVector);
+  PutBack(rt, vector::kDivide, f.savedDivideVector);
+  PutBack(rt, vector::kOverflow, f.savedOverflowVector);
+  PutBack(rt, vector::kCriticalError, f.savedCriticalVector);
 }
 
 void RestoreVectorsAfterStartUpFailure(Runtime& rt) {
@@ -61,8 +55,8 @@ void RestoreVectorsAfterStartUpFailure(Runtime& rt) {
   // after the traps; leaving EFh and F0h changed after the process is gone
   // would leave the vector table other than it was found.
   RestoreKeyboardAndTimerVectors(rt);
-  PutBack(rt, kOverflowVector, rt.frame.savedOverflowVector);
-  PutBack(rt, kCriticalVector, rt.frame.savedCriticalVector);
+  PutBack(rt, vector::kOverflow, rt.frame.savedOverflowVector);
+  PutBack(rt, vector::kCriticalError, rt.frame.savedCriticalVector);
 }
 
 }  // namespace morvalen

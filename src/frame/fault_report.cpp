@@ -1,22 +1,19 @@
 // The fault report: CR LF "run-time error ", then "R600n" and its line.
 #include "frame/fault_report.h"
 
-#include "frame/exit_code.h"
+#include "core/exit_codes.h"
+#include "core/messages.h"
+#include "core/runtime.h"
 #include "frame/frame_handlers.h"
-#include "frame/messages.h"
-#include "frame/process_exit.h"
-#include "frame/runtime.h"
 #include "frame/terminate.h"
 
 namespace morvalen {
 namespace {
 
-constexpr std::uint16_t kFaultHeading = 0x9AFF;
-constexpr std::uint16_t kFaultTexts = 0x9A00;
-
 void WriteFaultReport(Runtime& rt, Fault fault) {
-  WriteMessage(rt, kFaultHeading);
-  WriteMessage(rt, static_cast<std::uint16_t>(kFaultTexts + static_cast<std::uint16_t>(fault)));
+  WriteMessage(rt, message::kFaultHeading);
+  WriteMessage(
+      rt, static_cast<std::uint16_t>(message::kFaultTexts + static_cast<std::uint16_t>(fault)));
 }
 
 }  // namespace

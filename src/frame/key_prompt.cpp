@@ -7,26 +7,20 @@
 #include <cstdint>
 #include <thread>
 
-#include "frame/messages.h"
-#include "frame/runtime.h"
+#include "core/messages.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {
 
-constexpr std::uint16_t kKeyPromptMessage = 0x8007;
 constexpr std::uint8_t kInputWithoutEcho = 0x07;
 constexpr auto kPause = std::chrono::milliseconds(200);
-
-void WriteLineEnd(Runtime& rt) {
-  rt.dos().DirectOutput(0x0D);
-  rt.dos().DirectOutput(0x0A);
-}
 
 }  // namespace
 
 void KeyPrompt(Runtime& rt) {
   WriteLineEnd(rt);
-  WriteMessage(rt, kKeyPromptMessage);
+  WriteMessage(rt, message::kKeyPrompt);
   // The prompt is on the display for the whole pause, so a key hit as it
   // appears falls into the pause and is discarded with the type-ahead.
   rt.machine.video().Flush();

@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "core/runtime.h"
+#include "files/file_table.h"
 #include "files/path_buffer.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 

@@ -8,40 +8,26 @@
 #include <cstdint>
 
 #include "console/console_setup.h"
-#include "driver/main_procedure.h"
-#include "driver/program_variables.h"
+#include "console/console_state.h"
+#include "core/error_numbers.h"
+#include "core/exit_codes.h"
+#include "core/message_codes.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_value.h"
+#include "core/vector_numbers.h"
 #include "files/critical_error_handler.h"
 #include "frame/emulation.h"
-#include "frame/exit_code.h"
 #include "frame/fault_report.h"
-#include "frame/frame_handlers.h"
 #include "frame/memory_layout.h"
-#include "frame/process_exit.h"
-#include "frame/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
+#include "frame/terminate.h"
 #include "frame/traps.h"
 
 namespace morvalen {
 namespace {
 
 using machine::DosError;
-
-constexpr std::uint8_t kDivideVector = 0x00;
-constexpr std::uint8_t kOverflowVector = 0x04;
-constexpr std::uint8_t kTimerVector = 0x08;
-constexpr std::uint8_t kKeyboardVector = 0x09;
-constexpr std::uint8_t kTimerTickVector = 0x1C;
-constexpr std::uint8_t kCriticalVector = 0x24;
-constexpr std::uint8_t kKeyboardCopyVector = 0xEF;
-constexpr std::uint8_t kTimerCopyVector = 0xF0;
-
-constexpr std::uint16_t kRequiresDos210 = 0x9800;
-constexpr std::uint16_t kStartUpOutOfMemory = 0x9802;
-constexpr std::uint16_t kArenaError = 0x9803;
-constexpr std::uint16_t kFarHeapCorrupt = 0x9804;
-constexpr std::uint16_t kOutOfStackSpace = 0x9007;
-constexpr ErrorCode kOutOfMemory = 7;
 
 constexpr std::uint16_t kLargestRequest = 0xFFFF;
 constexpr std::uint16_t kSegmentParagraphs = kSegmentBytes / kParagraphBytes;
@@ -78,28 +64,30 @@ void ReadVersionAndGuardDivision(Runtime& rt) {
   const machine::DosVersion version = rt.dos().Version();
   rt.frame.dosMajorVersion = version.major;
   rt.frame.dosMinorVersion = version.minor;
-  rt.frame.entryDivideVector = rt.dos().GetVector(kDivideVector);
-  rt.dos().SetVector(kDivideVector, DivideFaultVector(rt));
+  rt.frame.entryDivideVector = rt.dos().GetVector(vector::kDivide);
+  rt.dos().SetVector(vector::kDivide, DivideFaultVector(rt));
 }
 
 // Step 8.
 void CheckVersion(Runtime& rt) {
   const unsigned version = rt.frame.dosMajorVersion * 256U + rt.frame.dosMinorVersion;
-  if (version < 0x020A) RaiseError(rt, kRequiresDos210);
+  if (version < 0x020A) RaiseError(rt, message::kRequiresDos210);
 }
 
 // Step 9.
 void InstallTraps(Runtime& rt) {
   FrameState& f = rt.frame;
-  f.savedDivideVector = rt.dos().GetVector(kDivideVector);
-  f.savedOverflowVector = rt.dos().GetVector(kOverflowVector);
-  f.savedCriticalVector = rt.dos().GetVector(kCriticalVector);
-  rt.dos().SetVector(kDivideVector, DivisionTrapVector(rt));
-  rt.dos().SetVector(kOverflowVector, OverflowTrapVector(rt));
-  rt.dos().SetVector(kCriticalVector, CriticalErrorVector(rt));
+  f.savedDivideVector = rt.dos().GetVector(vector::kDivide);
+  f.savedOverflowVector = rt.dos().GetVector(vector::kOverflow);
+  f.savedCriticalVector = rt.dos().GetVector(vector::kCriticalError);
+  rt.dos().SetVector(vector::kDivide, DivisionTrapVector(rt));
+  rt.dos().SetVector(vector::kOverflow, OverflowTrapVector(rt));
+  rt.dos().SetVector(vector::kCriticalError, CriticalErrorVector(rt));
 }
 
-// Step 10.
+// The machine's identification from the BIOS data: the model byte, the
+// enhanced keyboard (looked at only on the models that have its flag), the
+// equipment list.
 void IdentifyMachine(Runtime& rt) {
   FrameState& f = rt.frame;
   const machine::BiosData& bios = rt.machine.bios();
@@ -108,34 +96,46 @@ void IdentifyMachine(Runtime& rt) {
     f.enhancedKeyboard = (bios.keyboardFlags & 0x10) != 0;
   }
   f.equipment = bios.equipment;
+}
+
+// The keyboard and timer vectors copied to EFh and F0h (their old values
+// saved), and 1Ch kept as found. On a model FCh the second interrupt line is
+// enabled at the controller first; the host has no interrupt controller, so
+// there is nothing to enable.
+void CopyKeyboardAndTimerVectors(Runtime& rt) {
+  FrameState& f = rt.frame;
+  f.savedKeyboardCopyVector = rt.dos().GetVector(vector::kKeyboardCopy);
+  f.savedTimerCopyVector = rt.dos().GetVector(vector::kTimerCopy);
+  rt.dos().SetVector(vector::kKeyboardCopy, rt.dos().GetVector(vector::kKeyboard));
+  rt.dos().SetVector(vector::kTimerCopy, rt.dos().GetVector(vector::kTimer));
+  f.timerTickAt0512 = rt.dos().GetVector(vector::kTimerTick);
+}
+
+// Step 10: the machine, the console, the keyboard and timer vectors.
+void PrepareMachine(Runtime& rt) {
+  IdentifyMachine(rt);
   SetUpConsole(rt);
-  f.consoleSetUp = true;
-  // On a model FCh the second interrupt line is enabled at the controller;
-  // the host has no interrupt controller, so there is nothing to enable.
-  f.savedKeyboardCopyVector = rt.dos().GetVector(kKeyboardCopyVector);
-  f.savedTimerCopyVector = rt.dos().GetVector(kTimerCopyVector);
-  rt.dos().SetVector(kKeyboardCopyVector, rt.dos().GetVector(kKeyboardVector));
-  rt.dos().SetVector(kTimerCopyVector, rt.dos().GetVector(kTimerVector));
-  f.timerTickAt0512 = rt.dos().GetVector(kTimerTickVector);
+  rt.frame.consoleSetUp = true;
+  CopyKeyboardAndTimerVectors(rt);
 }
 
 // Step 11.
 void SetUpNearData(Runtime& rt) {
   const DataSegmentLayout layout{rt.frame.stackTop, rt.frame.segmentEnd};
-  if (!layout.HasFreeSpace()) RaiseError(rt, kStartUpOutOfMemory);
+  if (!layout.HasFreeSpace()) RaiseError(rt, message::kStartUpOutOfMemory);
   rt.nearData = NearData(layout.FreeBytes());
 }
 
 [[noreturn]] void RaiseMemoryError(Runtime& rt, DosError error) {
   const bool arena = error == DosError::kNotEnoughMemory || error == DosError::kArenaTrashed;
-  RaiseError(rt, arena ? kArenaError : kFarHeapCorrupt);
+  RaiseError(rt, arena ? message::kArenaError : message::kFarHeapCorrupt);
 }
 
 // Step 12: the block grown to the largest size DOS allows.
 void ClaimFarMemory(Runtime& rt) {
   const auto probe = rt.dos().ResizeBlock(kLargestRequest);
-  if (probe || probe.error == DosError::kArenaTrashed) RaiseError(rt, kArenaError);
-  if (probe.error != DosError::kNotEnoughMemory) RaiseError(rt, kFarHeapCorrupt);
+  if (probe || probe.error == DosError::kArenaTrashed) RaiseError(rt, message::kArenaError);
+  if (probe.error != DosError::kNotEnoughMemory) RaiseError(rt, message::kFarHeapCorrupt);
   const auto grow = rt.dos().ResizeBlock(probe.value.largest);
   if (!grow) RaiseMemoryError(rt, grow.error);
 }
@@ -157,29 +157,28 @@ void SwitchBreakCheckingOff(Runtime& rt) {
 
 // Step 16: the text space needs room for at least one text.
 void SetUpTextSpace(Runtime& rt) {
-  if (rt.nearData.capacity() < kTextOverhead + 1) RaiseError(rt, kOutOfMemory);
+  if (rt.nearData.capacity() < kTextOverhead + 1) RaiseError(rt, error::kOutOfMemory);
 }
 
 // Step 17.
-[[noreturn]] void EnterMainProcedure(Runtime& rt) {
+void EnterMainProcedure(Runtime& rt, MainEntry enterMain) {
   const std::uint32_t stackPointer = rt.frame.stackTop - kStartUpStackUse;
   const std::uint32_t stackBottom = rt.frame.stackTop - kStackBytes;
   if (stackPointer - kMainFrameBytes - kStackCheckExtra < stackBottom + kStackCheckMargin) {
-    RaiseError(rt, kOutOfStackSpace);
+    RaiseError(rt, message::kOutOfStackSpace);
   }
   rt.errors.currentProcedure = Procedure::kMainProcedure;
-  MainProcedure(rt);
+  enterMain(rt);
 }
 
-[[noreturn]] void PrepareAndEnter(Runtime& rt) {
+void PrepareAndEnter(Runtime& rt, MainEntry enterMain) {
   // Steps 4 and 5: the run-time's state is fresh; the program's variables
-  // are set to zero.
-  ClearProgramVariables(rt.program);
+  // start at zero when the main procedure is entered.
   ReadVersionAndGuardDivision(rt);
   StartEmulation(rt);
   CheckVersion(rt);
   InstallTraps(rt);
-  IdentifyMachine(rt);
+  PrepareMachine(rt);
   SetUpNearData(rt);
   ClaimFarMemory(rt);
   rt.console.StdoutRedirected = Redirected(rt, 1);
@@ -188,20 +187,20 @@ void SetUpTextSpace(Runtime& rt) {
   // Step 15: the environment is read through DOS as a list of entries, so
   // its end needs no search.
   SetUpTextSpace(rt);
-  EnterMainProcedure(rt);
+  EnterMainProcedure(rt, enterMain);
 }
 
 }  // namespace
 
-void StartUp(machine::Machine& machine) {
+void StartUp(machine::Machine& machine, MainEntry enterMain) {
   Runtime rt(machine);
   // Step 1: before DOS 2 there is nothing this program can do.
   if (rt.dos().Version().major < 2) ExitProcess(rt, kExitAbnormal);
   LayOutMemory(rt);
   // Step 3: the program segment prefix and the environment are reached
   // through DOS; nothing to record.
-  RunGuarded(rt, [&rt] { PrepareAndEnter(rt); });
-  // RunGuarded does not come back: the run ends through termination.
+  RunGuarded(rt, [&rt, enterMain] { PrepareAndEnter(rt, enterMain); });
+  // The main procedure does not come back: the run ends through termination.
   ExitProcess(rt, kExitAbnormal);
 }
 

@@ -8,6 +8,12 @@ namespace machine {
 class Machine;
 }
 
-[[noreturn]] void StartUp(machine::Machine& machine);
+struct Runtime;
+
+// The program's main procedure, as the layer above hands it to start-up.
+// It ends the run through termination and does not come back.
+using MainEntry = void (*)(Runtime& rt);
+
+[[noreturn]] void StartUp(machine::Machine& machine, MainEntry enterMain);
 
 }  // namespace morvalen

@@ -5,52 +5,90 @@
 #include "frame/terminate.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
+#include "core/exit_codes.h"
+#include "core/message_codes.h"
+#include "core/runtime.h"
+#include "core/vector_numbers.h"
 #include "files/close_files.h"
 #include "frame/emulation.h"
 #include "frame/error_report.h"
-#include "frame/exit_code.h"
 #include "frame/exit_steps.h"
-#include "frame/process_exit.h"
-#include "frame/raise_error.h"
-#include "frame/run_guarded.h"
-#include "frame/runtime.h"
 
 namespace morvalen {
 namespace {
 
-constexpr std::uint16_t kFirstStartUpFailure = 0x9800;
-constexpr std::uint8_t kDivideVector = 0x00;
+// What termination still has to do before the emulation's shutdown.
+struct Ending {
+  std::uint8_t exitCode;
+  std::optional<ErrorCode> report;  // an error to report first
+  bool closeFiles;
+};
 
-[[noreturn]] void EndFrom(Runtime& rt, std::uint8_t exitCode, bool closeFirst) {
-  for (bool close = closeFirst;; close = true) {
+// The report of `code`; the exit code the run then ends with.
+std::uint8_t Report(Runtime& rt, ErrorCode code) {
+  WriteErrorReport(rt, code, rt.errors.errorSite);
+  return ReportExitCode(code);
+}
+
+void CloseAndRunExitSteps(Runtime& rt, bool closeFiles) {
+  if (closeFiles) CloseAllFiles(rt);
+  if (rt.errors.currentErrorCode < message::kFirstStartUpFailure) {
+    ExitSteps(rt);
+  } else {
+    RestoreVectorsAfterStartUpFailure(rt);
+  }
+}
+
+// The one report-and-retry loop of a run's end: the pending report, then the
+// files closed and the exit steps; an error raised on the way is reported
+// next, and the closing starts again.
+std::uint8_t ReportAndClose(Runtime& rt, Ending ending) {
+  for (;;) {
     try {
-      if (close) CloseAllFiles(rt);
-      if (rt.errors.currentErrorCode < kFirstStartUpFailure) {
-        ExitSteps(rt);
-      } else {
-        RestoreVectorsAfterStartUpFailure(rt);
-      }
-      break;
+      if (ending.report) ending.exitCode = Report(rt, *std::exchange(ending.report, std::nullopt));
+      CloseAndRunExitSteps(rt, ending.closeFiles);
+      return ending.exitCode;
     } catch (const RaisedError& raised) {
-      WriteErrorReport(rt, raised.code(), rt.errors.errorSite);
-      exitCode = ReportExitCode(raised.code());
+      ending.report = raised.code();
+      ending.closeFiles = true;
     }
   }
+}
+
+[[noreturn]] void End(Runtime& rt, Ending ending) {
+  std::uint8_t exitCode = ReportAndClose(rt, ending);
   ShutDownEmulation(rt);
-  if (rt.frame.entryDivideVector) rt.dos().SetVector(kDivideVector, *rt.frame.entryDivideVector);
+  if (rt.frame.entryDivideVector) rt.dos().SetVector(vector::kDivide, *rt.frame.entryDivideVector);
   if (exitCode == kExitNormal && rt.dos().StdoutFailed()) exitCode = kExitOutputLost;
   ExitProcess(rt, exitCode);
 }
 
 }  // namespace
 
+void EndProgram(Runtime& rt) {
+  rt.errors.currentErrorCode = 0;
+  Terminate(rt, kExitNormal);
+}
+
 void Terminate(Runtime& rt, std::uint8_t exitCode) {
-  EndFrom(rt, exitCode, true);
+  End(rt, Ending{exitCode, std::nullopt, true});
+}
+
+void ReportAndTerminate(Runtime& rt, ErrorCode code) {
+  End(rt, Ending{kExitNormal, code, true});
 }
 
 void EndProcess(Runtime& rt, std::uint8_t exitCode) {
-  EndFrom(rt, exitCode, false);
+  End(rt, Ending{exitCode, std::nullopt, false});
+}
+
+void ExitProcess(Runtime& rt, std::uint8_t exitCode) {
+  rt.dos().Exit(exitCode);
+  std::abort();
 }
 
 }  // namespace morvalen

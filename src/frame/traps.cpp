@@ -1,8 +1,9 @@
 // The division and overflow traps.
 #include "frame/traps.h"
 
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
@@ -10,11 +11,12 @@ namespace morvalen {
 // the current procedure's last call site, as for any other error.
 
 void DivisionTrap(Runtime& rt) {
-  RaiseError(rt, 11);
+  RaiseError(rt, error::kDivisionByZero);
 }
 
 void OverflowTrap(Runtime& rt) {
-  RaiseError(rt, rt.errors.operationsInProgress > 0 ? 5 : 6);
+  RaiseError(rt,
+             rt.errors.operationsInProgress > 0 ? error::kIllegalFunctionCall : error::kOverflow);
 }
 
 machine::InterruptVector DivisionTrapVector(Runtime& rt) {

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
+#include "core/vector_numbers.h"
 #include "machine/vectors.h"
 
 namespace morvalen {
 
 struct Runtime;
 
-// The run-time's own code segment, where the trap handlers live.
-inline constexpr std::uint16_t kRuntimeCodeSegment = 0x1A31;
+// Where the trap handlers live in the run-time's code segment
+// (kRuntimeCodeSegment).
 inline constexpr std::uint16_t kDivisionTrapOffset = 0x0142;
 inline constexpr std::uint16_t kOverflowTrapOffset = 0x0157;
 

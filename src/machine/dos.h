@@ -4,7 +4,7 @@
 //
 // The run-time reaches DOS only through this interface. The host
 // implementation (host_dos.h) maps each service onto POSIX; tests wrap it in
-// a fault-injecting layer (faulty_dos.h).
+// a fault-injecting layer (the tests' FaultyDos).
 #pragma once
 
 #include <cstdint>

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "console/console_setup.h"
-#include "frame/runtime.h"
+#include "console/console_state.h"
+#include "core/runtime.h"
 #include "machine/memory_video.h"
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 #include "support/scripted_machine.h"
 #include "support/trace_reading.h"
 

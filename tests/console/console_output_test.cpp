@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console_fixture.h"
 
 namespace morvalen {

@@ -5,11 +5,12 @@
 #include <array>
 #include <string>
 
+#include "console/console_state.h"
 #include "console/input_items.h"
 #include "console/print.h"
 #include "console_fixture.h"
-#include "driver/text_space.h"
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console/editor_keys.h"
 #include "console/input_items.h"
 #include "console_fixture.h"

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "console/console_output.h"
+#include "console/console_state.h"
 #include "console_fixture.h"
-#include "driver/text_space.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "driver/text_ops.h"
 #include "driver/zero_pad.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen {

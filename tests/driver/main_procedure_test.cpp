@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "support/program_start.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "driver/call_sites.h"
-#include "driver/text_value.h"
-#include "frame/call_site.h"
-#include "frame/runtime.h"
+#include "core/text_value.h"
+#include "core/call_site.h"
+#include "core/runtime.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/text_space.h"
+#include "core/text_space.h"
 #include "files/close_files.h"
 #include "files/delete_files.h"
+#include "files/file_table.h"
 #include "files/open_file.h"
 #include "files_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/near_data.h"
+#include "core/near_data.h"
 #include "files/critical_error_handler.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/text_space.h"
+#include "core/text_space.h"
 #include "files/close_files.h"
 #include "files/file_entry.h"
+#include "files/file_table.h"
 #include "files/open_file.h"
 #include "files/write_record.h"
 #include "files_fixture.h"

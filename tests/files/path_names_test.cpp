@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_table.h"
 #include "files/path_names.h"
 #include "files_fixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/close_files.h"
+#include "files/file_table.h"
 #include "files/open_file.h"
 #include "files/write_record.h"
 #include "files_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen {

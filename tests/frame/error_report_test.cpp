@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/call_site.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 #include "driver/call_sites.h"
 #include "driver/zero_pad.h"
-#include "frame/call_site.h"
-#include "frame/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
 #include "frame/traps.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
@@ -114,42 +114,6 @@ TEST(RunGuardedTest, NormalReturnWritesNothing) {
   RunGuarded(rt, [] {});
   EXPECT_EQ(machine.Output(), "");
   EXPECT_EQ(rt.errors.currentErrorCode, 0);
-}
-
-TEST(RaiseErrorTest, FilledInputTrapTakesTheErrorBackUnreported) {
-  ScriptedMachine machine;
-  Runtime rt(machine);
-  rt.errors.currentProcedure = Procedure::kMainProcedure;
-  SetCallSite(rt, kSite);
-  bool trapped = false;
-  {
-    InputErrorTrapScope trap(rt.errors);
-    try {
-      RaiseError(rt, 6);
-    } catch (const RaisedError& error) {
-      trapped = error.trapped();
-      EXPECT_EQ(error.code(), 6);
-    }
-  }
-  EXPECT_TRUE(trapped);
-  EXPECT_EQ(rt.errors.currentErrorCode, 0);
-  EXPECT_EQ(machine.Output(), "");
-  EXPECT_FALSE(rt.errors.inputErrorTrap);
-  // Emptied again, the next error is a real one.
-  try {
-    RaiseError(rt, 6);
-  } catch (const RaisedError& error) {
-    EXPECT_FALSE(error.trapped());
-  }
-  EXPECT_EQ(rt.errors.currentErrorCode, 6);
-  EXPECT_EQ(rt.errors.errorSite, kSite);
-}
-
-TEST(RaiseErrorTest, BeforeTheMainProcedureTheSiteIsTheStartOfTheCode) {
-  ScriptedMachine machine;
-  Runtime rt(machine);
-  EXPECT_EQ(RaisedCode([&] { RaiseError(rt, 7); }), 7);
-  EXPECT_EQ(rt.errors.errorSite, (CallSite{kProgramCodeSegment, 0x0000}));
 }
 
 TEST(Traps, DivisionAndOverflowRaiseThroughTheirVectors) {

@@ -5,12 +5,14 @@
 #include <csignal>
 #include <string>
 
+#include "console/console_state.h"
+#include "core/call_site.h"
+#include "core/messages.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "files/file_table.h"
 #include "files/open_file.h"
-#include "frame/call_site.h"
-#include "frame/messages.h"
-#include "frame/raise_error.h"
 #include "frame/run_guarded.h"
-#include "frame/runtime.h"
 #include "frame/traps.h"
 #include "machine/dos_function.h"
 #include "support/scripted_machine.h"

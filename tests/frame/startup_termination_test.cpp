@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime.h"
 #include "frame/fault_report.h"
-#include "frame/runtime.h"
-#include "frame/startup.h"
-#include "machine/scripted_keyboard.h"
+#include "support/program_start.h"
+#include "support/scripted_keyboard.h"
 #include "support/scripted_machine.h"
 #include "support/trace_reading.h"
 

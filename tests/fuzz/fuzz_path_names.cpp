@@ -12,13 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "files/file_table.h"
 #include "files/open_file.h"
 #include "files/path_names.h"
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
 #include "machine/host_dos.h"
 #include "machine/memory_video.h"
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 
 namespace {
 

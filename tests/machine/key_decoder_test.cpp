@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "machine/cp437.h"
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 
 namespace morvalen::machine {
 namespace {

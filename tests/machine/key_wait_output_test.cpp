@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "console/console_setup.h"
+#include "console/console_state.h"
 #include "console/input_items.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "machine/flushing_keyboard.h"
 #include "support/scripted_machine.h"
 

@@ -17,7 +17,7 @@
 #include "console/console_output.h"
 #include "console/console_setup.h"
 #include "console/print.h"
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {

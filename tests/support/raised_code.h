@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
 namespace morvalen::testing {
 

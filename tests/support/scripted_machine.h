@@ -24,15 +24,15 @@
 #include <system_error>
 #include <vector>
 
-#include "machine/faulty_dos.h"
+#include "support/faulty_dos.h"
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
 #include "machine/host_process.h"
 #include "machine/machine.h"
 #include "machine/memory_arena.h"
 #include "machine/memory_video.h"
-#include "machine/scripted_keyboard.h"
 #include "machine/tracing_dos.h"
+#include "support/scripted_keyboard.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
 #include "support/host_files.h"

@@ -1,12 +1,12 @@
 // The message table in its stored form, and the two ways the run-time reads
 // it: LookupMessage for a text, WriteMessage to put a text on standard output.
-#include "frame/messages.h"
+#include "core/messages.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 namespace {
@@ -166,10 +166,15 @@ std::optional<std::string_view> LookupMessage(std::uint16_t code) {
 }
 
 void WriteMessage(Runtime& rt, std::uint16_t code) {
-  if ((code >> 8) == 0) code = static_cast<std::uint16_t>(0x1000 + code);
+  if ((code >> 8) == 0) code = static_cast<std::uint16_t>(message::kErrorTexts + code);
   std::optional<std::string_view> text = LookupMessage(code);
-  if (!text) text = LookupMessage(kUnprintableErrorMessage);
+  if (!text) text = LookupMessage(message::kUnprintableError);
   for (char c : *text) rt.dos().DirectOutput(static_cast<std::uint8_t>(c));
+}
+
+void WriteLineEnd(Runtime& rt) {
+  rt.dos().DirectOutput(0x0D);
+  rt.dos().DirectOutput(0x0A);
 }
 
 }  // namespace morvalen

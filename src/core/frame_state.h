@@ -3,6 +3,9 @@
 // changed and termination puts back (vectors, break-checking flag). A value
 // that start-up has not saved yet is empty, so termination never "puts back"
 // something that was never taken away.
+//
+// The frame writes it; it is shared because the record files read the DOS
+// version from it (the extended error exists from DOS 3 on).
 #pragma once
 
 #include <array>
@@ -13,9 +16,8 @@
 
 namespace morvalen {
 
-// The vectors that the floating-point emulation saves (34h to 3Eh) and takes
-// over (34h to 3Dh).
-inline constexpr std::uint8_t kFirstEmulationVector = 0x34;
+// How many vectors the floating-point emulation saves, from
+// vector::kFirstEmulation (34h to 3Eh).
 inline constexpr std::size_t kSavedEmulationVectors = 11;
 
 struct FrameState {

@@ -1,4 +1,4 @@
-#include "machine/faulty_dos.h"
+#include "support/faulty_dos.h"
 
 #include <algorithm>
 #include <cstdlib>

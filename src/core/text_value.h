@@ -18,7 +18,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/near_data.h"
+#include "core/near_data.h"
 
 namespace morvalen {
 

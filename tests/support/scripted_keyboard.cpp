@@ -1,5 +1,5 @@
 // The scripted keyboard.
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // error raised anywhere inside the operation is reported at that place.
 #pragma once
 
-#include "frame/error_state.h"
-#include "frame/runtime.h"
+#include "core/error_state.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

@@ -1,4 +1,4 @@
-#include "machine/scripted_keyboard.h"
+#include "support/scripted_keyboard.h"
 
 #include <gtest/gtest.h>
 

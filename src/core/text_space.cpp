@@ -1,10 +1,12 @@
 // Taking texts from the near data area and giving them back.
-#include "driver/text_space.h"
+#include "core/text_space.h"
 
 #include <string>
 
-#include "frame/raise_error.h"
-#include "frame/runtime.h"
+#include "core/error_numbers.h"
+#include "core/message_codes.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 
@@ -12,17 +14,17 @@ Text NewText(Runtime& rt, std::string_view bytes) {
   if (bytes.empty()) return Text{};
   if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
       !rt.nearData.Take(TextCost(bytes.size()))) {
-    RaiseError(rt, kOutOfStringSpace);
+    RaiseError(rt, error::kOutOfStringSpace);
   }
   return Text(rt.nearData, std::string(bytes));
 }
 
 void ReleaseChecked(Runtime& rt, Text& text) {
-  if (!text.Release()) RaiseError(rt, kStringSpaceCorrupt);
+  if (!text.Release()) RaiseError(rt, message::kStringSpaceCorrupt);
 }
 
 void ConsumeChecked(Runtime& rt, TextArg& arg) {
-  if (!arg.Consume()) RaiseError(rt, kStringSpaceCorrupt);
+  if (!arg.Consume()) RaiseError(rt, message::kStringSpaceCorrupt);
 }
 
 }  // namespace morvalen

@@ -14,4 +14,11 @@ inline constexpr std::uint8_t kExitOutputLost = 1;
 // is too old.
 inline constexpr std::uint8_t kExitAbnormal = 255;
 
+// The exit code after the report of `code`: the error number for 1..255,
+// kExitAbnormal for every fatal 9xxxh code and start-up failure 98xxh.
+constexpr std::uint8_t ReportExitCode(std::uint16_t code) {
+  if (code >= 1 && code <= 255) return static_cast<std::uint8_t>(code);
+  return kExitAbnormal;
+}
+
 }  // namespace morvalen

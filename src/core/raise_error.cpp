@@ -1,7 +1,7 @@
 // Raising a run-time error.
-#include "frame/raise_error.h"
+#include "core/raise_error.h"
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 
 namespace morvalen {
 

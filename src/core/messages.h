@@ -10,13 +10,11 @@
 #include <span>
 #include <string_view>
 
+#include "core/message_codes.h"
+
 namespace morvalen {
 
 struct Runtime;
-
-// The record whose text stands for every error number without a text of its
-// own ("Unprintable error").
-inline constexpr std::uint16_t kUnprintableErrorMessage = 0x10FF;
 
 // The stored table, marker and closing record included.
 std::span<const std::uint8_t> StoredMessageTable();
@@ -28,5 +26,8 @@ std::optional<std::string_view> LookupMessage(std::uint16_t code);
 // whose high byte is 0 is an error number and names record 1000h + number; a
 // code without a record writes "Unprintable error".
 void WriteMessage(Runtime& rt, std::uint16_t code);
+
+// Writes CR LF to standard output the same way.
+void WriteLineEnd(Runtime& rt);
 
 }  // namespace morvalen

@@ -1,4 +1,4 @@
-#include "frame/messages.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/runtime.h"
+#include "core/runtime.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen {

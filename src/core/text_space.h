@@ -5,14 +5,11 @@
 
 #include <string_view>
 
-#include "driver/text_value.h"
+#include "core/text_value.h"
 
 namespace morvalen {
 
 struct Runtime;
-
-inline constexpr std::uint16_t kOutOfStringSpace = 14;
-inline constexpr std::uint16_t kStringSpaceCorrupt = 0x9000;
 
 // A new text holding `bytes`; the empty text for no bytes. Raises 14 when the
 // space cannot hold it (or when it is longer than 32767 bytes).
