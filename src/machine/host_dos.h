@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "machine/critical_error_dispatch.h"
 #include "machine/directory_index.h"
 #include "machine/divide_signal.h"
 #include "machine/dos.h"
+#include "machine/dos_devices.h"
 #include "machine/drive_mounts.h"
 #include "machine/host_dos_config.h"
 #include "machine/host_errors.h"
@@ -125,8 +127,9 @@ class HostDos final : public Dos {
     DosError extended = DosError::kGeneralFailure;
     bool shortCount = false;
   };
+  // `device` names the character device of a failure not on disk.
   Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
-                     int attempt);
+                     int attempt, std::string_view device = kConsoleDeviceName);
   // A path whose directory part did not resolve.
   Failure PathFailed(const ResolvedPath& resolved, int attempt);
 
@@ -143,6 +146,17 @@ class HostDos final : public Dos {
   DosResult<T> Fail(const Failure& failure) {
     return Fail<T>(failure.error, failure.extended);
   }
+
+  // A path whose last component is a DOS device name: the device opened
+  // with `access` (0 read, 1 write, 2 both) once the path's directory is
+  // found; no file is looked at or made.
+  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device,
+                               std::uint8_t access);
+  // The same for a service that has no use for a device: fails with
+  // `error` once the path's directory is found.
+  DosStatus RefuseDevice(std::string_view path, DosError error);
+  // Bytes written to a handle opened on CON.
+  void ConsoleDeviceOut(std::span<const std::uint8_t> bytes);
 
   OpenFile* Find(Handle handle);
   // Fills in what the host knows of an open descriptor; returns its mode

@@ -104,7 +104,7 @@ HostDos::OpenFile* HostDos::Find(Handle handle) {
 }
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
-                                     std::uint8_t drive, int attempt) {
+                                     std::uint8_t drive, int attempt, std::string_view device) {
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;
@@ -112,7 +112,7 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
   // the operation looks at its directories again from here on.
   index_.ForgetStepStamps();
   const CriticalError critical = onDisk ? DiskCriticalError(*mapped.criticalCode, drive)
-                                        : ConsoleCriticalError(*mapped.criticalCode);
+                                        : DeviceCriticalError(*mapped.criticalCode, device);
   // While the handler runs, 59h tells of the device failure (19 + code).
   lastError_ = static_cast<DosError>(19 + *mapped.criticalCode);
   if (trace_.enabled()) {
@@ -177,6 +177,9 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
   index_.Refresh();
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, 2);
+  }
   for (int attempt = 0;; ++attempt) {
     // The directory's index tells whether the name exists (in any case):
     // the stat that keeps the index valid is the only look-up before the
@@ -267,6 +270,9 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
   index_.Refresh();
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, access);
+  }
   const int flags = (access == 0   ? O_RDONLY
                      : access == 1 ? O_WRONLY
                                    : O_RDWR) |
@@ -358,7 +364,7 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 1) return Fail<std::uint16_t>(DosError::kAccessDenied);
-  if (handle == 0) FlushOutput();  // the reader may wait for typed input
+  if (handle == 0 || file->console) FlushOutput();  // the reader may wait for typed input
   const std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
   for (int attempt = 0;; ++attempt) {
     const ssize_t n = file->positioned ? ::pread(file->fd, buffer.data(), count, file->position)
@@ -386,6 +392,10 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
   const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
   if (handle == 1 && file->standard) {
     ConsoleOut(bytes.first(count));
+    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
+  }
+  if (file->console && !file->standard) {
+    ConsoleDeviceOut(bytes.first(count));
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
   }
   file->written = true;
@@ -428,6 +438,7 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
 DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
   index_.Refresh();
+  if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
     const ResolvedPath resolved = resolver_.Resolve(path);
     if (!resolved.DirectoryFound()) {
