@@ -150,8 +150,7 @@ class HostDos final : public Dos {
   // A path whose last component is a DOS device name: the device opened
   // with `access` (0 read, 1 write, 2 both) once the path's directory is
   // found; no file is looked at or made.
-  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device,
-                               std::uint8_t access);
+  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device, std::uint8_t access);
   // The same for a service that has no use for a device: fails with
   // `error` once the path's directory is found.
   DosStatus RefuseDevice(std::string_view path, DosError error);
