@@ -36,6 +36,12 @@ TEST(HostErrors, MissingPiecesOfAPath) {
 }
 
 TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
+  const auto makeLocked = [](ScriptedMachine& machine) {
+    machine.WriteFile("LOCKED.TMP", "keep");
+    std::filesystem::permissions(
+        machine.HostPath("LOCKED.TMP"),
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  };
   enum class Call : std::uint8_t { kOpenBoth, kOpenWrite, kCreate, kDelete };
   const struct {
     Call call;
@@ -48,11 +54,8 @@ TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
   for (const auto& c : refused) {
     SCOPED_TRACE(static_cast<int>(c.call) + (c.caseTwin ? 10 : 0));
     ScriptedMachine machine;
-    machine.WriteFile("LOCKED.TMP", "keep");
     if (c.caseTwin) machine.WriteFile("locked.tmp", "twin");
-    std::filesystem::permissions(
-        machine.HostPath("LOCKED.TMP"),
-        std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    makeLocked(machine);
     Dos& dos = machine.dos();
     DosError error = DosError::kNone;
     switch (c.call) {
@@ -78,10 +81,7 @@ TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
   }
 
   ScriptedMachine machine;
-  machine.WriteFile("LOCKED.TMP", "keep");
-  std::filesystem::permissions(
-      machine.HostPath("LOCKED.TMP"),
-      std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  makeLocked(machine);
   Dos& dos = machine.dos();
   const auto reading = dos.Open("C:\\LOCKED.TMP", 0x00);
   ASSERT_TRUE(reading);
