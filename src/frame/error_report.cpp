@@ -3,6 +3,7 @@
 
 #include "frame/messages.h"
 #include "frame/module_header.h"
+#include "frame/report_note.h"
 #include "frame/runtime.h"
 
 namespace morvalen {
@@ -49,6 +50,7 @@ void WriteErrorReport(Runtime& rt, std::uint16_t code, CallSite site) {
     WriteHex4(dos, site.offset);
   }
   WriteLineEnd(dos);
+  rt.machine.NoteErrorReport(ReportNote(rt, code));
 }
 
 }  // namespace morvalen

@@ -19,8 +19,12 @@
 #include "machine/dos.h"
 #include "machine/dos_devices.h"
 #include "machine/drive_mounts.h"
+#include "machine/error_report_note.h"
+#include "machine/failed_host_call.h"
+#include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/host_errors.h"
+#include "machine/input_line_watch.h"
 #include "machine/memory_arena.h"
 #include "machine/path_resolver.h"
 #include "machine/stdout_buffer.h"
@@ -80,6 +84,10 @@ class HostDos final : public Dos {
   DirectoryIndex& directoryIndex() { return index_; }
   // DOS handles currently open, the standard ones included.
   std::size_t OpenHandleCount() const { return handles_.size(); }
+  // The last host call that failed, if one did.
+  const std::optional<FailedHostCall>& lastFailedCall() const { return failedCall_; }
+  // What the host can tell about an error report (host_dos_diagnosis.cpp).
+  DiagnosisFacts Diagnose(const ErrorReportNote& note) const;
 
  private:
   // A critical error answered with "retry" is tried this often in all.
@@ -127,9 +135,10 @@ class HostDos final : public Dos {
     DosError extended = DosError::kGeneralFailure;
     bool shortCount = false;
   };
+  // `call` is the host call that failed; it is noted as the last one.
   // `device` names the character device of a failure not on disk.
   Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
-                     int attempt, std::string_view device = kConsoleDeviceName);
+                     int attempt, HostCall call = {}, std::string_view device = kConsoleDeviceName);
   // A path whose directory part did not resolve.
   Failure PathFailed(const ResolvedPath& resolved, int attempt);
 
@@ -202,6 +211,8 @@ class HostDos final : public Dos {
   std::uint8_t* transferArea_ = nullptr;
   std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
   DosError lastError_ = DosError::kNone;
+  std::optional<FailedHostCall> failedCall_;
+  InputLineWatch inputWatch_;
   bool breakFlag_ = false;
   bool consoleRaw_ = false;
 };

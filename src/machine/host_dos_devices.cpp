@@ -16,10 +16,11 @@ namespace {
 struct DeviceDescriptor {
   int fd = -1;
   int hostErrno = 0;
+  HostCall call;  // the host call that gave it or failed
 };
 
-DeviceDescriptor Taken(int fd) {
-  return fd >= 0 ? DeviceDescriptor{fd, 0} : DeviceDescriptor{-1, errno};
+DeviceDescriptor Taken(int fd, HostCall call) {
+  return DeviceDescriptor{fd, fd >= 0 ? 0 : errno, call};
 }
 
 int HostAccess(std::uint8_t access) {
@@ -34,21 +35,25 @@ int HostAccess(std::uint8_t access) {
 }
 
 DeviceDescriptor NullDescriptor(std::uint8_t access) {
-  return Taken(::open("/dev/null", HostAccess(access) | O_CLOEXEC | O_NOCTTY));
+  return Taken(::open("/dev/null", HostAccess(access) | O_CLOEXEC | O_NOCTTY),
+               HostCall{"open", "/dev/null"});
 }
 
 // The console reads what standard input brings (the terminal when it is
 // one); a standard input closed at start is the end of input at once.
 // Writes do not reach this descriptor (see ConsoleDeviceOut).
 DeviceDescriptor ConsoleDescriptor(int inputFd) {
-  if (inputFd < 0) return Taken(::open("/dev/null", O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  return Taken(::fcntl(inputFd, F_DUPFD_CLOEXEC, 3));
+  if (inputFd < 0) {
+    return Taken(::open("/dev/null", O_RDONLY | O_CLOEXEC | O_NOCTTY),
+                 HostCall{"open", "/dev/null"});
+  }
+  return Taken(::fcntl(inputFd, F_DUPFD_CLOEXEC, 3), HostCall{"dup", {}});
 }
 
 // No serial or printer port and no clock device here: the device is not
 // ready (the host's "no such device or address").
-DeviceDescriptor PortDescriptor() {
-  return DeviceDescriptor{-1, ENXIO};
+DeviceDescriptor PortDescriptor(const DosDevice& device) {
+  return DeviceDescriptor{-1, ENXIO, HostCall{"open", device.name}};
 }
 
 }  // namespace
@@ -72,12 +77,13 @@ DosResult<Handle> HostDos::OpenDevice(std::string_view path, const DosDevice& de
         descriptor = ConsoleDescriptor(config_.input.fd);
         break;
       case DosDeviceKind::kPort:
-        descriptor = PortDescriptor();
+        descriptor = PortDescriptor(device);
         break;
     }
     if (descriptor.fd < 0) {
-      const Failure failure = HostFailed(descriptor.hostErrno, HostActivity::kOther, false,
-                                         resolved.drive, attempt, DeviceHeaderName(device));
+      const Failure failure =
+          HostFailed(descriptor.hostErrno, HostActivity::kOther, false, resolved.drive, attempt,
+                     descriptor.call, DeviceHeaderName(device));
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }

@@ -104,7 +104,9 @@ HostDos::OpenFile* HostDos::Find(Handle handle) {
 }
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
-                                     std::uint8_t drive, int attempt, std::string_view device) {
+                                     std::uint8_t drive, int attempt, HostCall call,
+                                     std::string_view device) {
+  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;
@@ -235,8 +237,8 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
           continue;
         }
       }
-      const Failure failure =
-          HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive,
+                                         attempt, HostCall{"open", hostPath});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -310,8 +312,8 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
       if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
         return Fail<Handle>(DosError::kAccessDenied);
       }
-      const Failure failure =
-          HostFailed(openErrno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"open", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -371,6 +373,9 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
                                        : ::read(file->fd, buffer.data(), count);
     if (n >= 0) {
       if (file->positioned) file->position += n;
+      if (file->standard && handle == 0) {
+        inputWatch_.Saw(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+      }
       return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
     }
     if (errno == EINTR) {
@@ -422,8 +427,8 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     if (n == 0) break;
     const int hostErrno = errno;
     if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure =
-        HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice, file->drive, attempt);
+    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
+                                       file->drive, attempt, HostCall{"write", {}});
     if (failure.shortCount) break;
     if (failure.retry) {
       ++attempt;
@@ -457,8 +462,8 @@ DosStatus HostDos::Delete(std::string_view path) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlink(hostPath.c_str()) != 0) {
-      const Failure failure =
-          HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt);
+      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
+                                         HostCall{"unlink", hostPath});
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }

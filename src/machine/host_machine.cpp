@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
 #include "machine/above_standard.h"
 #include "machine/divide_signal.h"
+#include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/memory_video.h"
 #include "machine/signal_safe_video.h"
@@ -24,6 +28,18 @@ class NoKeyboard final : public Keyboard {
   std::uint16_t Take() override { return 0x0000; }
   void DiscardTypeAhead() override {}
 };
+
+// One line on standard error, written whole or not at all worth retrying.
+void WriteErrorLine(const std::string& line) {
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(2, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 int OpenControllingTerminal() {
   return AboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -75,6 +91,7 @@ HostMachine::HostMachine()
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {
     RestoreTerminal();
+    if (report_) WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));

@@ -15,9 +15,12 @@
 // handled as host_signals.h says: one that ends the process writes out what
 // the program has output and puts the terminal back first; a stop puts the
 // terminal back, and going on brings back the program's mode and screen.
+// A run that ended with an error report then writes one line on standard
+// error: the host call that failed and the hints that fit.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
@@ -44,6 +47,9 @@ class HostMachine final : public Machine, private SignalClient {
   Video& video() override { return *programVideo_; }
   Keyboard& keyboard() override { return *programKeyboard_; }
   BiosData& bios() override { return bios_; }
+  // Kept for the end of the process: once the terminal is back, one line
+  // on standard error says what happened in the host's words.
+  void NoteErrorReport(ErrorReportNote note) override { report_ = std::move(note); }
 
   HostDos& hostDos() { return *dos_; }
 
@@ -77,6 +83,7 @@ class HostMachine final : public Machine, private SignalClient {
   Dos* programDos_ = nullptr;
   Video* programVideo_ = nullptr;
   Keyboard* programKeyboard_ = nullptr;
+  std::optional<ErrorReportNote> report_;
 };
 
 }  // namespace morvalen::machine

@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "machine/dos.h"
+#include "machine/error_report_note.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
 
 namespace morvalen::machine {
 
 struct BiosData {
-  std::uint8_t modelByte = 0xFC;       // F000:FFFE
-  std::uint8_t keyboardFlags = 0x10;   // 0040:0096, bit 4: enhanced keyboard
-  std::uint16_t equipment = 0x0022;    // 0040:0010, bit 1: coprocessor
+  std::uint8_t modelByte = 0xFC;      // F000:FFFE
+  std::uint8_t keyboardFlags = 0x10;  // 0040:0096, bit 4: enhanced keyboard
+  std::uint16_t equipment = 0x0022;   // 0040:0010, bit 1: coprocessor
 };
 
 class Machine {
@@ -23,6 +24,10 @@ class Machine {
   virtual Video& video() = 0;
   virtual Keyboard& keyboard() = 0;
   virtual BiosData& bios() = 0;
+
+  // The run-time has written an error report. A machine on a host may say
+  // more about it in the host's words when the process ends.
+  virtual void NoteErrorReport(ErrorReportNote note) { static_cast<void>(note); }
 };
 
 }  // namespace morvalen::machine

@@ -1,6 +1,5 @@
-// The count dialogue on a real terminal: tmux at 80x25 runs the program (this
-// test program started again as the child below, on the host machine) and
-// the screen is read back. The terminal's mode must be the same after the
+// The count dialogue on a real terminal: tmux at 80x25 runs the built
+// program and the screen is read back. The terminal's mode must be the same after the
 // run as before it.
 #include <gtest/gtest.h>
 
@@ -10,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
-#include "machine/host_machine.h"
 #include "support/host_files.h"
 #include "support/tmux_session.h"
 
@@ -24,15 +21,6 @@ using testing::TemporaryDirectory;
 using testing::TmuxSession;
 using Screen = testing::TerminalScreen;
 
-constexpr const char* kChildVariable = "MORVALEN_CONSOLE_TERMINAL_CHILD";
-
-// The program itself, run when the variable is set (by the tests below).
-TEST(TerminalChild, RunsTheProgram) {
-  if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "run by the terminal tests";
-  machine::HostMachine host;
-  StartUp(host);
-}
-
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,18 +30,15 @@ class TerminalSession : public ::testing::Test {
     // exact bytes, and sessions running side by side never share one.
     dir_ = std::make_unique<TemporaryDirectory>('C');
     std::filesystem::create_directories(Dir() / "TEMP");
-    const std::string self =
-        (std::filesystem::path(MORVALEN_BINARY).parent_path() / "test_console").string();
     const std::string d = Dir().string();
     // The shell notes the terminal's mode, runs the program, notes the exit
     // code and the mode, and then stays, writing nothing, so the screen can
     // be read as the program left it.
     const std::string temp = TempSetting();
-    const std::string command =
-        "stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + d + "/pid; exec env TEMP=" + d +
-        temp + " " + kChildVariable + "=1 " + self +
-        " --gtest_filter=TerminalChild.RunsTheProgram' > /dev/tty; echo rc=$? > " + d +
-        "/rc; stty -g > " + d + "/after; sleep 60";
+    const std::string command = "stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + d +
+                                "/pid; exec env TEMP=" + d + temp + " " + MORVALEN_BINARY +
+                                "' > /dev/tty; echo rc=$? > " + d + "/rc; stty -g > " + d +
+                                "/after; sleep 60";
     session_ = std::make_unique<TmuxSession>(name, "sh -c " + TmuxSession::Quote(command));
     ASSERT_TRUE(session_->started());
   }

@@ -11,21 +11,35 @@
 namespace morvalen::e2e {
 namespace {
 
-int InputFile(const std::string& bytes) {
-  char name[] = "/tmp/morvalen-input-XXXXXX";
-  const int fd = mkstemp(name);
+// An unnamed scratch file holding `bytes`, read from its start.
+int ScratchFile(const std::string& bytes) {
+  std::string name = (testing::ScratchRoot() / "morvalen-run-XXXXXX").string();
+  const int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("mkstemp");
-  unlink(name);
+  unlink(name.c_str());
   const ssize_t written = write(fd, bytes.data(), bytes.size());
   if (written != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write input");
   lseek(fd, 0, SEEK_SET);
   return fd;
 }
 
+std::string ReadFromStart(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 BinaryResult RunBinary(const BinaryRun& run) {
-  const int inputFd = run.inputFd ? *run.inputFd : InputFile(run.input);
+  const int inputFd = run.inputFd ? *run.inputFd : ScratchFile(run.input);
+  const int errorFd = ScratchFile({});
   int pipeFds[2] = {-1, -1};
   int outputFd = -1;
   if (run.output == OutputSink::kDevFull) {
@@ -45,22 +59,24 @@ BinaryResult RunBinary(const BinaryRun& run) {
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string binary = MORVALEN_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> arguments = run.arguments;
+  std::vector<char*> argv{binary.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     dup2(inputFd, 0);
     dup2(outputFd, 1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 2);
+    dup2(errorFd, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (chdir(run.workingDirectory.c_str()) != 0) _exit(126);
     if (run.handleLimit) {
       rlimit limit{*run.handleLimit, *run.handleLimit};
       setrlimit(RLIMIT_NOFILE, &limit);
     }
-    execve(binary.c_str(), argv, envp.data());
+    execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (!run.inputFd) close(inputFd);
@@ -79,6 +95,8 @@ BinaryResult RunBinary(const BinaryRun& run) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.errorOutput = ReadFromStart(errorFd);
+  close(errorFd);
   return result;
 }
 

@@ -20,6 +20,7 @@ enum class OutputSink {
 };
 
 struct BinaryRun {
+  std::vector<std::string> arguments;              // after the program's name
   std::map<std::string, std::string> environment;  // the whole environment
   std::string input;                               // standard input, as a file
   std::optional<int> inputFd;                      // or this descriptor instead
@@ -29,6 +30,10 @@ struct BinaryRun {
 
   BinaryRun& Set(const std::string& name, const std::string& value) {
     environment[name] = value;
+    return *this;
+  }
+  BinaryRun& Arguments(std::vector<std::string> given) {
+    arguments = std::move(given);
     return *this;
   }
   BinaryRun& Temp(const std::filesystem::path& directory) { return Set("TEMP", directory); }
@@ -57,6 +62,7 @@ struct BinaryRun {
 struct BinaryResult {
   int exitCode = -1;  // -1 when the process did not exit normally
   std::string output;
+  std::string errorOutput;  // what reached standard error
 };
 
 BinaryResult RunBinary(const BinaryRun& run);

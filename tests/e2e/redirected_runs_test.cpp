@@ -10,27 +10,11 @@
 #include <string>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
-
-// The places in the program's code of the main procedure's calls that fail
-// in these runs: the same in every run and every build.
-const std::string kInputItemsAddress = "0E6C:003B";
-const std::string kOpenFileAddress = "0E6C:0095";
-const std::string kOpenWriteRecordAddress = "0E6C:00A6";
-
-// The report of an error raised by the main procedure's call at `address`.
-std::string Report(const std::string& text, const std::string& address) {
-  return "\r\n" + text + " in module MORVALEN at address " + address + "\r\n";
-}
-
-std::string ProgressLines(int first, int last) {
-  std::string lines;
-  for (int i = first; i <= last; ++i) lines += " 36  " + std::to_string(i) + " \r\n";
-  return lines;
-}
 
 std::string TestFileName(int index) {
   std::string digits = std::to_string(index);
@@ -54,6 +38,11 @@ struct CountCase {
   std::string input;
   std::string output;
 };
+
+// The typed count stands for the case in test output.
+void PrintTo(const CountCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.input);
+}
 
 class CompleteRun : public ::testing::TestWithParam<CountCase> {};
 
@@ -150,6 +139,11 @@ struct PlaceCase {
   std::string directory;  // where the files are expected, within drive C:
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class TestFilePlace : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(TestFilePlace, FilesGoWhereTempSays) {
@@ -191,10 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RedirectedRun, CarriageReturnEndsTheLineAndLineFeedStaysUnread) {
   TemporaryDirectory temp;
   const std::string input = "12\r\nnext reader";
-  char name[] = "/tmp/morvalen-shared-input-XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = (testing::ScratchRoot() / "morvalen-shared-input-XXXXXX").string();
+  const int fd = mkstemp(name.data());
   ASSERT_GE(fd, 0);
-  unlink(name);
+  unlink(name.c_str());
   ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   lseek(fd, 0, SEEK_SET);
   const BinaryResult result = RunBinary(BinaryRun{}.Temp(temp.path()).InputFrom(fd));

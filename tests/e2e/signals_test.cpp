@@ -98,9 +98,9 @@ class SignalledRun {
     int output[2] = {-1, -1};
     int error[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0) return;
-    char name[] = "/tmp/morvalen-input-XXXXXX";
-    const int input = mkstemp(name);
-    unlink(name);
+    std::string name = (testing::ScratchRoot() / "morvalen-input-XXXXXX").string();
+    const int input = mkstemp(name.data());
+    unlink(name.c_str());
     if (write(input, setup.input.data(), setup.input.size()) < 0) return;
     lseek(input, 0, SEEK_SET);
     std::vector<std::string> entries;

@@ -142,9 +142,16 @@ TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
   EXPECT_FALSE(run.Ended());
   run.HitKeyAfterThePause("y");
   EXPECT_EQ(run.ExitCode(), 76);
-  EXPECT_EQ(run.terminal().Screen(),
-            Rows({"? 1", " 36  1", "", "Path not found in module MORVALEN at address 0E6C:0095", "",
-                  "Hit any key to return to system"}));
+  // Once the terminal is back, standard error (the terminal here too) says
+  // it in the host's words, on the row after the key prompt.
+  Screen screen = run.terminal().Screen();
+  ASSERT_GE(screen.size(), 7U);
+  EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/MISSING: "))
+      << screen[6];
+  screen.resize(6);
+  EXPECT_EQ(screen,
+            Screen({"? 1", " 36  1", "", "Path not found in module MORVALEN at address 0E6C:0095",
+                    "", "Hit any key to return to system"}));
   run.ExpectSettingsPutBack();
 }
 

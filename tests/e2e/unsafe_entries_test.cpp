@@ -180,6 +180,10 @@ const EntryCase kEntries[] = {
      }},
 };
 
+void PrintTo(const EntryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class UnsafeEntry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(UnsafeEntry, IsRefusedAndLeftAsItWas) {
@@ -212,6 +216,10 @@ struct LimitCase {
   std::string tempBelow;  // TEMP below the test directory
 };
 
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class HandleShortage : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(HandleShortage, IsAnAccessErrorAtTheOpen) {
@@ -240,6 +248,10 @@ struct MountCase {
   bool mountOnAFile;
   bool setTemp;
 };
+
+void PrintTo(const MountCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BrokenMount : public ::testing::TestWithParam<MountCase> {};
 

@@ -19,6 +19,11 @@ struct No87Case {
   bool coprocessor;
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const No87Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class EmulationStart : public ::testing::TestWithParam<No87Case> {};
 
 TEST_P(EmulationStart, No87DecidesAndShowsItsValue) {

@@ -170,6 +170,11 @@ struct FarMemoryCase {
   std::string message;  // empty: the run goes on
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const FarMemoryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FarMemory : public ::testing::TestWithParam<FarMemoryCase> {};
 
 TEST_P(FarMemory, GrowingTheBlockMustGoAsDosSays) {

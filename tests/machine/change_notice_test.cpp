@@ -12,6 +12,13 @@
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
+
+// How changes are noticed, by name in test output (found by the argument's
+// namespace, so outside the unnamed one).
+void PrintTo(ChangeNotice notice, std::ostream* out) {
+  *out << (notice == ChangeNotice::kWatch ? "watch" : "stamps");
+}
+
 namespace {
 
 namespace fs = std::filesystem;

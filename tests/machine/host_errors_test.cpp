@@ -88,8 +88,11 @@ TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
   // The handle is for reading only.
   const std::uint8_t byte = 0;
   EXPECT_EQ(dos.Write(reading.value, std::span(&byte, 1)).error, DosError::kAccessDenied);
-  // One write bit anywhere makes it writable.
-  std::filesystem::permissions(machine.HostPath("LOCKED.TMP"), std::filesystem::perms::others_write,
+  // One write bit anywhere makes it writable for DOS; the host then decides
+  // as usual (root may write with any bit, the owner needs the owner's).
+  const auto bit =
+      RunningAsRoot() ? std::filesystem::perms::others_write : std::filesystem::perms::owner_write;
+  std::filesystem::permissions(machine.HostPath("LOCKED.TMP"), bit,
                                std::filesystem::perm_options::add);
   const auto writing = dos.Open("C:\\LOCKED.TMP", 0x02);
   EXPECT_TRUE(writing);

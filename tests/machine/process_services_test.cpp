@@ -90,7 +90,12 @@ TEST(Vectors, ReadBackWhatWasSetAndKeepTheRest) {
 }
 
 TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
-  const int status = RunInChild([] {
+  // The children end without their destructors: their machines' directories
+  // go under one the test removes.
+  const testing::TemporaryDirectory scratch;
+  const auto inScratch = [&scratch] { ::setenv("TMPDIR", scratch.path().c_str(), 1); };
+  const int status = RunInChild([&] {
+    inScratch();
     ScriptedMachine machine({.routeDivideSignal = true});
     machine.dos().SetVector(
         0x00,
@@ -102,7 +107,8 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
   });
   EXPECT_EQ(status, 42);
   // Without a handler the signal ends the process as usual.
-  const int plain = RunInChild([] {
+  const int plain = RunInChild([&] {
+    inScratch();
     ScriptedMachine machine({.routeDivideSignal = true});
     std::raise(SIGFPE);
     machine.dos().DirectOutput('x');

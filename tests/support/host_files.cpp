@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -14,17 +15,25 @@
 namespace morvalen::testing {
 namespace fs = std::filesystem;
 
+fs::path ScratchRoot() {
+  const char* given = std::getenv("TMPDIR");
+  if (given != nullptr && given[0] == '/') return fs::path(given);
+  return fs::path("/tmp");
+}
+
 TemporaryDirectory::TemporaryDirectory(char letter) {
   static std::atomic<unsigned> counter{0};
+  const fs::path root = ScratchRoot();
   for (;;) {
     const unsigned serial = (static_cast<unsigned>(getpid()) * 64U + counter++) % 0x10000000U;
-    char name[32];
-    std::snprintf(name, sizeof name, "/tmp/%c%07X", letter, serial);
-    if (mkdir(name, 0700) == 0) {
-      path_ = name;
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%07X", letter, serial);
+    const fs::path path = root / name;
+    if (mkdir(path.c_str(), 0700) == 0) {
+      path_ = path;
       return;
     }
-    if (errno != EEXIST) throw std::runtime_error(std::string("mkdir ") + name);
+    if (errno != EEXIST) throw std::runtime_error("mkdir " + path.string());
   }
 }
 

@@ -8,9 +8,12 @@
 
 namespace morvalen::testing {
 
-// A fresh directory under /tmp with a DOS-shaped name (a letter and seven
+// Where tests make their scratch files and directories: $TMPDIR, else /tmp.
+std::filesystem::path ScratchRoot();
+
+// A fresh directory under ScratchRoot() with a DOS-shaped name (a letter and seven
 // upper-case hex digits), so that the program reaches it by its exact bytes
-// without looking through whatever else lies in /tmp; made with an exclusive
+// without looking through whatever else lies there; made with an exclusive
 // mkdir, so that parallel test processes never share one. Removed with
 // everything in it.
 class TemporaryDirectory {

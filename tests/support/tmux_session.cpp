@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/host_files.h"
+
 namespace morvalen::testing {
 namespace {
 
@@ -38,8 +40,9 @@ bool TmuxSession::Available() {
 }
 
 TmuxSession::TmuxSession(const std::string& name, const std::string& command, int columns, int rows)
-    : socket_("morvalen-" + name.substr(0, 40) + "-" + std::to_string(getpid()) + "-" +
-              std::to_string(NextSerial())),
+    : socket_((ScratchRoot() / ("tmux-" + name.substr(0, 24) + "-" + std::to_string(getpid()) +
+                                "-" + std::to_string(NextSerial())))
+                  .string()),
       rows_(rows) {
   started_ = Tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " +
                   std::to_string(rows) + " " + Quote(command));
@@ -47,11 +50,14 @@ TmuxSession::TmuxSession(const std::string& name, const std::string& command, in
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  // The server leaves its socket behind.
+  unlink(socket_.c_str());
 }
 
 bool TmuxSession::Tmux(const std::string& arguments, std::string* output) const {
   // -u: the screen is read back in UTF-8, whatever the locale.
-  return Capture("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null", output);
+  return Capture("tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>/dev/null",
+                 output);
 }
 
 void TmuxSession::SendKeys(const std::string& keys, bool literal) const {

@@ -64,7 +64,7 @@ class TmuxSession {
   // whether it succeeded.
   bool Tmux(const std::string& arguments, std::string* output = nullptr) const;
 
-  std::string socket_;
+  std::string socket_;  // the server's socket, under the scratch root
   int rows_;
   bool started_ = false;
 };

@@ -1,0 +1,18 @@
+#include "frame/report_note.h"
+
+#include <string>
+
+#include "files/path_buffer.h"
+#include "frame/runtime.h"
+
+namespace morvalen {
+
+machine::ErrorReportNote ReportNote(const Runtime& rt, std::uint16_t code) {
+  machine::ErrorReportNote note;
+  note.code = code;
+  note.lastPath = std::string(PathIn(rt.files.pathBuffer));
+  for (const FileEntry& entry : rt.files.entries) note.openPaths.emplace_back(entry.path());
+  return note;
+}
+
+}  // namespace morvalen

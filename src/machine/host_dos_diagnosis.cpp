@@ -1,0 +1,67 @@
+// HostDos: what the host can tell about an error report once the run is
+// over: the host call that failed, the directory that is missing, the
+// open-file limit, how standard input ended, an unset TEMP, and where the
+// files that stay are. Only the end of a failed run asks, so the look-ups
+// here cost nothing on the way of a run.
+#include <string_view>
+
+#include "machine/host_dos.h"
+
+namespace morvalen::machine {
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::optional<std::string> TempValue(std::span<const std::string> environment) {
+  constexpr std::string_view kEntry = "TEMP=";
+  for (const std::string& entry : environment) {
+    if (entry.starts_with(kEntry)) return entry.substr(kEntry.size());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) const {
+  DiagnosisFacts facts;
+  facts.errorCode = note.code;
+  facts.failedCall = failedCall_;
+  facts.openFileLimit = OpenFileLimit();
+  facts.traceOpen = trace_.enabled() && !config_.traceInMemory;
+  facts.inputEnded = inputWatch_.ended();
+  facts.inputEndedInLineWithLineFeed = inputWatch_.endedInLineWithLineFeed();
+  facts.temp = TempValue(config_.environment);
+  // Where the files went matters once the run has named one.
+  if (!facts.temp && !note.lastPath.empty()) {
+    facts.unsetTempRoot = drives_.Mount(config_.currentDrive).value_or("(no directory)");
+  }
+  if (!failedCall_ && !note.lastPath.empty()) {
+    const std::string_view path = note.lastPath;
+    // The first directory of the path that its parent does not hold.
+    for (std::size_t end = 0; end < path.size(); ++end) {
+      if (!IsSeparator(path[end]) || end == 0 || path[end - 1] == ':' ||
+          IsSeparator(path[end - 1])) {
+        continue;
+      }
+      const ResolvedPath prefix = resolver_.Resolve(path.substr(0, end));
+      if (prefix.DirectoryFound() && !prefix.existing && !prefix.name.empty()) {
+        facts.missingDirectory = prefix.HostPath();
+        facts.dosDirectory = path.substr(0, path.find_last_of("\\/"));
+        break;
+      }
+    }
+  }
+  for (const std::string& open : note.openPaths) {
+    const ResolvedPath file = resolver_.Resolve(open);
+    if (!file.DirectoryFound() || !file.existing) continue;
+    if (facts.kept.empty() || facts.kept.back().directory != file.directory) {
+      facts.kept.push_back(KeptFiles{file.directory, {}});
+    }
+    facts.kept.back().names.push_back(*file.existing);
+  }
+  return facts;
+}
+
+}  // namespace morvalen::machine

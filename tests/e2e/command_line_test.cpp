@@ -1,0 +1,158 @@
+// The program's command line and the line on standard error that follows an
+// error report: each run's standard output byte for byte, its standard error
+// and its exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
+
+namespace morvalen::e2e {
+namespace {
+
+const std::string kUsage = "(usage: morvalen [--help | --version])\n";
+
+// What a case expects, given the scratch directory of its run. With
+// `mentions`, standard output need only start with `output` and hold each
+// of them.
+struct Expected {
+  int exitCode = 0;
+  std::string output;
+  std::string errorOutput;
+  std::vector<std::string> mentions = {};
+};
+
+struct CommandCase {
+  std::string name;
+  std::function<BinaryRun(const std::filesystem::path& scratch)> run;
+  std::function<Expected(const std::filesystem::path& scratch)> expected;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, WritesExactlyThisAndExitsSo) {
+  TemporaryDirectory scratch;
+  const CommandCase& c = GetParam();
+  const BinaryResult result = RunBinary(c.run(scratch.path()));
+  const Expected expected = c.expected(scratch.path());
+  EXPECT_EQ(result.exitCode, expected.exitCode);
+  EXPECT_EQ(result.errorOutput, expected.errorOutput);
+  if (expected.mentions.empty()) {
+    EXPECT_EQ(result.output, expected.output);
+    return;
+  }
+  EXPECT_TRUE(result.output.starts_with(expected.output)) << result.output;
+  for (const std::string& mention : expected.mentions) {
+    EXPECT_NE(result.output.find(mention), std::string::npos) << mention;
+  }
+}
+
+BinaryRun Arguments(std::vector<std::string> arguments) {
+  return BinaryRun{}.Arguments(std::move(arguments));
+}
+
+const std::string kPathNotFound = Report("Path not found", kOpenFileAddress);
+const std::string kAccessError = Report("Path/File access error", kOpenFileAddress);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CommandLine,
+    ::testing::Values(
+        CommandCase{"Version", [](auto&) { return Arguments({"--version"}); },
+                    [](auto&) {
+                      return Expected{0, "morvalen " MORVALEN_VERSION "\n", ""};
+                    }},
+        CommandCase{"Help", [](auto&) { return Arguments({"--help"}); },
+                    [](auto&) {
+                      // The usage line first; the environment, the exit codes
+                      // and the manual page are named.
+                      return Expected{0,
+                                      "Usage: morvalen [--help | --version]\n",
+                                      "",
+                                      {"\n  TEMP ", "\n  NO87 ",
+                                       "\n  MORVALEN_DRIVE_<L>=", "\n  MORVALEN_DOS_VERSION=",
+                                       "\n  MORVALEN_TRACE=", "\nExit status:\n  0 ",
+                                       "\n  2    usage error", "\n  255 ", "morvalen(1)"}};
+                    }},
+        CommandCase{"HelpThatCannotBeWritten",
+                    [](auto&) { return Arguments({"--help"}).Output(OutputSink::kDevFull); },
+                    [](auto&) {
+                      return Expected{1, "", ""};
+                    }},
+        CommandCase{"UnknownArgument", [](auto&) { return Arguments({"-x"}); },
+                    [](auto&) {
+                      return Expected{2, "", "morvalen: unknown argument '-x' " + kUsage};
+                    }},
+        CommandCase{"HelpWithMore",
+                    [](auto&) {
+                      return Arguments({"--help", "extra"});
+                    },
+                    [](auto&) {
+                      return Expected{2, "", "morvalen: unexpected argument 'extra' " + kUsage};
+                    }},
+        CommandCase{"NoArgumentRunsAsEver",
+                    [](auto& dir) { return BinaryRun{}.Temp(dir).Input("2\r"); },
+                    [](auto&) {
+                      return Expected{0, "? 2\r\n" + ProgressLines(1, 2), ""};
+                    }},
+        CommandCase{"NoHandleLeft",
+                    [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\r").HandleLimit(12); },
+                    [](auto& dir) {
+                      // Descriptor 3 watches the directories (inotify),
+                      // 4 to 11 hold files 1 to 8; file 9 finds none.
+                      const std::string d = dir.string();
+                      return Expected{75, "? 50\r\n" + ProgressLines(1, 9) + kAccessError,
+                                      "morvalen: open " + d +
+                                          "/_T009.TMP: Too many open files; ulimit -n is 12; "
+                                          "_T001.TMP.._T008.TMP stay in " +
+                                          d + "\n"};
+                    }},
+        CommandCase{"LineFeedInput", [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\n"); },
+                    [](auto&) {
+                      return Expected{62,
+                                      "? " + Report("Input past end of file", kInputItemsAddress),
+                                      "morvalen: standard input ended before a CR ended the line; "
+                                      "lines of piped input end with CR: printf '50\\r'\n"};
+                    }},
+        CommandCase{"MissingDirectory",
+                    [](auto& dir) { return BinaryRun{}.Temp(dir / "NONE" / "SUB").Input("1\r"); },
+                    [](auto& dir) {
+                      const std::string dos = "C:" + Upper(dir.string());
+                      return Expected{76, "? 1\r\n" + ProgressLines(1, 1) + kPathNotFound,
+                                      "morvalen: stat " + dir.string() +
+                                          "/NONE: No such file or directory; TEMP is " +
+                                          dir.string() + "/NONE/SUB, which DOS reads as " + dos +
+                                          "/NONE/SUB\n"};
+                    }},
+        CommandCase{
+            "TempUnset",
+            [](auto& dir) {
+              return BinaryRun{}.Set("MORVALEN_DRIVE_C", dir).In(dir).Input("50\r").HandleLimit(6);
+            },
+            [](auto& dir) {
+              const std::string d = dir.string();
+              return Expected{75, "? 50\r\n" + ProgressLines(1, 3) + kAccessError,
+                              "morvalen: open " + d +
+                                  "/_T003.TMP: Too many open files; ulimit -n is 6; TEMP "
+                                  "is unset, so the test files go to the root of drive "
+                                  "C:, " +
+                                  d + "; _T001.TMP, _T002.TMP stay in " + d + "\n"};
+            }}),
+    [](const auto& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace morvalen::e2e
