@@ -15,8 +15,12 @@ CriticalError DiskCriticalError(std::uint8_t code, std::uint8_t drive) {
   return CriticalError{code, true, drive, {}};
 }
 
+CriticalError DeviceCriticalError(std::uint8_t code, std::string_view deviceName) {
+  return CriticalError{code, false, 0, std::string(deviceName)};
+}
+
 CriticalError ConsoleCriticalError(std::uint8_t code) {
-  return CriticalError{code, false, 0, "CON     "};
+  return DeviceCriticalError(code, kConsoleDeviceName);
 }
 
 }  // namespace morvalen::machine

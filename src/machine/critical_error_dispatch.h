@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "machine/vectors.h"
 
@@ -15,6 +16,11 @@ std::optional<CriticalAction> EnterCriticalHandler(const InterruptVector& vector
 
 // A critical error on disk drive `drive` (0 = A) with `code`.
 CriticalError DiskCriticalError(std::uint8_t code, std::uint8_t drive);
+// The console's name as a critical error tells it.
+inline constexpr std::string_view kConsoleDeviceName = "CON     ";
+
+// A critical error on the character device `deviceName` (eight characters).
+CriticalError DeviceCriticalError(std::uint8_t code, std::string_view deviceName);
 // A critical error on the console device.
 CriticalError ConsoleCriticalError(std::uint8_t code);
 

@@ -76,6 +76,9 @@ std::string HostNameDosForm(std::string_view hostName) {
     }
     form.push_back(UpperChar(c));
   }
+  // A dot with nothing behind it is an empty extension: DOS reads the name
+  // without it.
+  if (form.back() == '.') form.pop_back();
   return form;
 }
 

@@ -15,7 +15,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The DOS form of one host name: a-z upper-cased, at most 8 name characters
 // (a ninth one starts the extension behind an inserted dot), at most 3
-// extension characters (the rest dropped). Empty when the name has no DOS
+// extension characters (the rest dropped), no dot behind an empty
+// extension ("work." is "WORK"). Empty when the name has no DOS
 // form: it starts with a dot, holds a second dot, a character below 20h or
 // one that DOS refuses in names. This is the same rule the run-time applies
 // to a component of a path it normalises, kept here in small because the

@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "machine/critical_error_dispatch.h"
 #include "machine/directory_index.h"
 #include "machine/divide_signal.h"
 #include "machine/dos.h"
+#include "machine/dos_devices.h"
 #include "machine/drive_mounts.h"
 #include "machine/error_report_note.h"
 #include "machine/failed_host_call.h"
@@ -136,8 +138,9 @@ class HostDos final : public Dos {
     bool shortCount = false;
   };
   // `call` is the host call that failed; it is noted as the last one.
+  // `device` names the character device of a failure not on disk.
   Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
-                     int attempt, HostCall call = {});
+                     int attempt, HostCall call = {}, std::string_view device = kConsoleDeviceName);
   // A path whose directory part did not resolve.
   Failure PathFailed(const ResolvedPath& resolved, int attempt);
 
@@ -154,6 +157,16 @@ class HostDos final : public Dos {
   DosResult<T> Fail(const Failure& failure) {
     return Fail<T>(failure.error, failure.extended);
   }
+
+  // A path whose last component is a DOS device name: the device opened
+  // with `access` (0 read, 1 write, 2 both) once the path's directory is
+  // found; no file is looked at or made.
+  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device, std::uint8_t access);
+  // The same for a service that has no use for a device: fails with
+  // `error` once the path's directory is found.
+  DosStatus RefuseDevice(std::string_view path, DosError error);
+  // Bytes written to a handle opened on CON.
+  void ConsoleDeviceOut(std::span<const std::uint8_t> bytes);
 
   OpenFile* Find(Handle handle);
   // Fills in what the host knows of an open descriptor; returns its mode

@@ -8,7 +8,8 @@
 namespace morvalen::machine {
 
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
-                                     std::uint8_t drive, int attempt, HostCall call) {
+                                     std::uint8_t drive, int attempt, HostCall call,
+                                     std::string_view device) {
   failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
@@ -17,7 +18,7 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
   // the operation looks at its directories again from here on.
   index_.ForgetStepStamps();
   const CriticalError critical = onDisk ? DiskCriticalError(*mapped.criticalCode, drive)
-                                        : ConsoleCriticalError(*mapped.criticalCode);
+                                        : DeviceCriticalError(*mapped.criticalCode, device);
   // While the handler runs, 59h tells of the device failure (19 + code).
   lastError_ = static_cast<DosError>(19 + *mapped.criticalCode);
   if (trace_.enabled()) {

@@ -76,6 +76,9 @@ int HostDos::OpenFlags(std::uint8_t access) {
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
   index_.Refresh();
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, 2);
+  }
   for (int attempt = 0;; ++attempt) {
     ResolvedPath resolved = ResolveForCreate(path);
     if (!resolved.DirectoryFound()) {
@@ -131,6 +134,9 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
   index_.Refresh();
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, access);
+  }
   const int flags = OpenFlags(access);
   for (int attempt = 0;; ++attempt) {
     // The host is asked first: on the common road the entry with exactly the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "machine/dos_devices.h"
 #include "machine/dos_names.h"
 #include "machine/host_dos.h"
 
@@ -90,6 +91,7 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
   index_.Refresh();
+  if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
   ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kRememberedDirectory);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
@@ -124,6 +126,7 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
   Search search;
   for (const std::string& name : names) {
     if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
+    if (DosDeviceNamed(name)) continue;  // DOS reads the name as the device
     if (exactFound && name == resolved.name) {
       info = exactInfo;
     } else if (const std::string hostPath = resolved.directory + "/" + name;

@@ -15,7 +15,7 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
   if (file->access == 1) return Fail<std::uint16_t>(DosError::kAccessDenied);
-  if (handle == 0) FlushOutput();  // the reader may wait for typed input
+  if (handle == 0 || file->console) FlushOutput();  // the reader may wait for typed input
   const std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
   for (int attempt = 0;; ++attempt) {
     const ssize_t n = file->positioned ? ::pread(file->fd, buffer.data(), count, file->position)
@@ -46,6 +46,10 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
   const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
   if (handle == 1 && file->standard) {
     ConsoleOut(bytes.first(count));
+    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
+  }
+  if (file->console && !file->standard) {
+    ConsoleDeviceOut(bytes.first(count));
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
   }
   file->written = true;

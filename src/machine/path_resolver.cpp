@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "machine/dos_devices.h"
 #include "machine/dos_names.h"
 
 namespace morvalen::machine {
@@ -23,13 +24,14 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// The components of a path as DOS reads them: "TMP." is "TMP".
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (end > start) parts.push_back(WithoutTrailingDot(path.substr(start, end - start)));
     start = end + 1;
   }
   return parts;
@@ -107,7 +109,7 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
     parsed.key = lastParsed_->key;
-    parsed.name = std::string(dosPath.substr(cut + 1));
+    parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
     parsed.source = dosPath;
     return parsed;
   }
@@ -306,9 +308,14 @@ void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
+  ResolvedPath result;
+  // No directory is named like a device: DOS takes the name for the device.
+  if (HasDeviceDirectory(dosPath)) {
+    result.error = DosError::kPathNotFound;
+    return result;
+  }
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
-  ResolvedPath result;
   result.drive = parsed.drive;
   if (!parsed.mounted) {
     result.error = DosError::kPathNotFound;

@@ -66,6 +66,30 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// DOS reads "WORK." as "WORK": a TEMP that ends in a dot names the directory.
+TEST(RedirectedRun, TempWithATrailingDotIsANormalRun) {
+  TemporaryDirectory drive;
+  fs::create_directories(drive.path() / "work");
+  const struct {
+    bool mountDrive;  // drive C: on the test directory, else on the host root
+    std::string temp;
+  } cases[] = {
+      {false, (drive.path() / "work.").string()},
+      {true, "C:\\WORK."},
+      {true, "c:\\work.\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temp);
+    BinaryRun run;
+    if (c.mountDrive) run.Set("MORVALEN_DRIVE_C", drive.path());
+    const BinaryResult result = RunBinary(run.Set("TEMP", c.temp).Input("3\r\n"));
+    EXPECT_EQ(result.output, "? 3\r\n" + ProgressLines(1, 3));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(FilesIn(drive.path() / "work").empty());
+    EXPECT_TRUE(FilesIn(drive.path()).empty());
+  }
+}
+
 TEST(RedirectedRun, FileNumber256IsRefusedAfterItsLine) {
   TemporaryDirectory temp;
   const BinaryResult result =

@@ -145,7 +145,7 @@ TEST(CloseFiles, RefusedMoveToTheEndStillClosesTheFile) {
 TEST(CloseFiles, PrinterChannelIsClosedWhenPrinterOutputOpenedIt) {
   FilesFixture f;
   OpenFile(f.rt, "A.DAT", 1, 36, kRandom);
-  const auto printer = f.rt.dos().Create("C:\\PRN.OUT", 0);
+  const auto printer = f.rt.dos().Create("C:\\PRINTER.OUT", 0);
   ASSERT_FALSE(printer.carry);
   f.rt.files.printer.opened = true;
   f.rt.files.printer.handle = printer.value;

@@ -17,6 +17,8 @@ TEST(HostNameDosForm, FollowsTheEightThreeRule) {
       {"abcdefghijkl", "ABCDEFGH.IJK"},
       {"report.text", "REPORT.TEX"},  // extension cut at three
       {"exactly8.ext", "EXACTLY8.EXT"},
+      {"work.", "WORK"},  // an empty extension: DOS reads the name without its dot
+      {"abcdefgh.", "ABCDEFGH"},
       {"Ä-dir", "\xC3\x84-DIR"},  // only a-z change
       {".hidden", ""},
       {"a.b.c", ""},

@@ -36,18 +36,53 @@ TEST(HostErrors, MissingPiecesOfAPath) {
 }
 
 TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
+  const auto makeLocked = [](ScriptedMachine& machine) {
+    machine.WriteFile("LOCKED.TMP", "keep");
+    std::filesystem::permissions(
+        machine.HostPath("LOCKED.TMP"),
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  };
+  enum class Call : std::uint8_t { kOpenBoth, kOpenWrite, kCreate, kDelete };
+  const struct {
+    Call call;
+    bool caseTwin;  // a writable "locked.tmp" beside it: the exact entry still decides
+  } refused[] = {
+      {Call::kOpenBoth, false}, {Call::kOpenWrite, false}, {Call::kCreate, false},
+      {Call::kDelete, false},   {Call::kOpenBoth, true},   {Call::kCreate, true},
+      {Call::kDelete, true},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(static_cast<int>(c.call) + (c.caseTwin ? 10 : 0));
+    ScriptedMachine machine;
+    if (c.caseTwin) machine.WriteFile("locked.tmp", "twin");
+    makeLocked(machine);
+    Dos& dos = machine.dos();
+    DosError error = DosError::kNone;
+    switch (c.call) {
+      case Call::kOpenBoth:
+        error = dos.Open("C:\\LOCKED.TMP", 0x02).error;
+        break;
+      case Call::kOpenWrite:
+        error = dos.Open("C:\\LOCKED.TMP", 0x01).error;
+        break;
+      case Call::kCreate:
+        error = dos.Create("C:\\LOCKED.TMP", 0).error;
+        break;
+      case Call::kDelete:
+        error = dos.Delete("C:\\LOCKED.TMP").error;
+        break;
+    }
+    EXPECT_EQ(error, DosError::kAccessDenied);
+    EXPECT_EQ(dos.GetExtendedError().error, DosError::kAccessDenied);
+    EXPECT_EQ(machine.ReadFile("LOCKED.TMP"), "keep");
+    if (c.caseTwin) {
+      EXPECT_EQ(machine.ReadFile("locked.tmp"), "twin");
+    }
+  }
+
   ScriptedMachine machine;
-  machine.WriteFile("LOCKED.TMP", "keep");
-  std::filesystem::permissions(
-      machine.HostPath("LOCKED.TMP"),
-      std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  makeLocked(machine);
   Dos& dos = machine.dos();
-  EXPECT_EQ(dos.Open("C:\\LOCKED.TMP", 0x02).error, DosError::kAccessDenied);
-  EXPECT_EQ(dos.Open("C:\\LOCKED.TMP", 0x01).error, DosError::kAccessDenied);
-  EXPECT_EQ(dos.Create("C:\\LOCKED.TMP", 0).error, DosError::kAccessDenied);
-  EXPECT_EQ(dos.Delete("C:\\LOCKED.TMP").error, DosError::kAccessDenied);
-  EXPECT_EQ(dos.GetExtendedError().error, DosError::kAccessDenied);
-  EXPECT_EQ(machine.ReadFile("LOCKED.TMP"), "keep");
   const auto reading = dos.Open("C:\\LOCKED.TMP", 0x00);
   ASSERT_TRUE(reading);
   // The handle is for reading only.
