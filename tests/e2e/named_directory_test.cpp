@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
 
 const std::string kOpenWriteRecordAddress = "0E6C:00A6";
-
-std::string ProgressLines(int first, int last) {
-  std::string lines;
-  for (int i = first; i <= last; ++i) lines += " 36  " + std::to_string(i) + " \r\n";
-  return lines;
-}
 
 struct NamedCase {
   std::string name;

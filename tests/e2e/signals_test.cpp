@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 #include "support/tmux_session.h"
 
 namespace morvalen::e2e {
@@ -42,12 +43,6 @@ constexpr const char* kManyFiles = "200\r";
 constexpr const char* kThirdFileCreated = "_T003.TMP\" attribute=00h -> handle";
 
 // The progress lines of a run that gets through `count` files.
-std::string ProgressLines(int count) {
-  std::string lines;
-  for (int k = 1; k <= count; ++k) lines += " 36  " + std::to_string(k) + " \r\n";
-  return lines;
-}
-
 // The reading end of a trace FIFO, opened before the run opens its end.
 class TraceFifo {
  public:
@@ -203,9 +198,9 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
   // Everything output before the signal is there, in order: the prompt and
   // at least the lines of files 1 to 3.
   const std::string output = run.Output();
-  const std::string whole = "? 200\r\n" + ProgressLines(200);
+  const std::string whole = "? 200\r\n" + ProgressLines(1, 200);
   EXPECT_TRUE(whole.starts_with(output)) << SignalName(signal) << ": " << output;
-  EXPECT_TRUE(output.starts_with("? 200\r\n" + ProgressLines(3))) << SignalName(signal);
+  EXPECT_TRUE(output.starts_with("? 200\r\n" + ProgressLines(1, 3))) << SignalName(signal);
   // The open pass's files stay, as after any other end mid-way.
   EXPECT_TRUE(fs::exists(temp.path() / "_T003.TMP"));
 }

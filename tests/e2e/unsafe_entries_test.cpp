@@ -16,24 +16,13 @@
 #include <string>
 
 #include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
 #include "machine/host_process.h"
 #include "support/tmpfs_mount.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
-
-const std::string kOpenFileAddress = "0E6C:0095";
-
-std::string ProgressLines(int first, int last) {
-  std::string lines;
-  for (int i = first; i <= last; ++i) lines += " 36  " + std::to_string(i) + " \r\n";
-  return lines;
-}
-
-std::string Report(const std::string& text) {
-  return "\r\n" + text + " in module MORVALEN at address " + kOpenFileAddress + "\r\n";
-}
 
 void WriteHostFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -200,8 +189,8 @@ TEST_P(UnsafeEntry, IsRefusedAndLeftAsItWas) {
   if (!row.arrange(scene)) GTEST_SKIP() << "the host cannot make this entry";
 
   const BinaryResult result = RunBinary(BinaryRun{}.Temp(scene.temp).Input("3\r\n"));
-  EXPECT_EQ(result.output,
-            "? 3\r\n" + ProgressLines(1, row.failingFile) + Report("Path/File access error"));
+  EXPECT_EQ(result.output, "? 3\r\n" + ProgressLines(1, row.failingFile) +
+                               Report("Path/File access error", kOpenFileAddress));
   EXPECT_EQ(result.exitCode, 75);
   row.untouched(scene);
 }
@@ -230,7 +219,8 @@ TEST_P(HandleShortage, IsAnAccessErrorAtTheOpen) {
   const fs::path temp = scratch.path() / GetParam().tempBelow;
   fs::create_directories(temp);
   const BinaryResult result = RunBinary(BinaryRun{}.Temp(temp).Input("3\r\n").HandleLimit(3));
-  EXPECT_EQ(result.output, "? 3\r\n" + ProgressLines(1, 1) + Report("Path/File access error"));
+  EXPECT_EQ(result.output,
+            "? 3\r\n" + ProgressLines(1, 1) + Report("Path/File access error", kOpenFileAddress));
   EXPECT_EQ(result.exitCode, 75);
   EXPECT_TRUE(FilesIn(temp).empty());
 }
@@ -263,7 +253,8 @@ TEST_P(BrokenMount, EveryPathIsNotFound) {
   run.Set("MORVALEN_DRIVE_C", mount).Input("3\r\n").In(scratch.path());
   if (GetParam().setTemp) run.Set("TEMP", "C:\\TMP");
   const BinaryResult result = RunBinary(run);
-  EXPECT_EQ(result.output, "? 3\r\n" + ProgressLines(1, 1) + Report("Path not found"));
+  EXPECT_EQ(result.output,
+            "? 3\r\n" + ProgressLines(1, 1) + Report("Path not found", kOpenFileAddress));
   EXPECT_EQ(result.exitCode, 76);
   if (GetParam().mountOnAFile) {
     EXPECT_EQ(testing::ReadHostFile(mount), "a file");
