@@ -133,13 +133,18 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   }
   const auto number = watchedByNumber_.find(watch);
   if (number == watchedByNumber_.end()) return;
-  const std::string directory = number->second;
   if (event == WatchEvent::kGone) {
-    ForgetBelow(directory);
+    ForgetBelow(std::string(number->second));
     return;
   }
+  // Only entries below this directory are forgotten here, so the name
+  // stays where it is.
+  const std::string& directory = number->second;
   if (isDirectory || event == WatchEvent::kEntryRemoved) {
-    ForgetBelow(directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name));
+    std::string below = directory == "/" ? std::string() : directory;
+    below += '/';
+    below += name;
+    ForgetBelow(below);
   }
   Watched& w = watched_.at(directory);
   ++w.changes;
@@ -227,8 +232,10 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
   // Only a name with a DOS form can stand for a DOS path component.
   if (HostNameDosForm(name).empty()) return;
-  for (std::uint32_t index : SameIgnoringCase(listing, name)) {
-    if (listing.entries[index].name == name) return;
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = listing.entries[it->second];
+    if (!entry.removed && entry.name == name) return;
   }
   AddEntry(listing, Entry{std::string(name), kind, false});
 }
