@@ -44,6 +44,7 @@ DirectoryStamp StampFrom(const struct stat& info) {
 DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
 
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& directory) {
+  Refresh();
   if (const auto found = watched_.find(directory); found != watched_.end()) {
     const Watched& w = found->second;
     return Stamp{w.device, w.inode, 0, 0, w.changes};
@@ -266,6 +267,7 @@ std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listi
 }
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
+  Refresh();
   const std::optional<Stamp> stamp =
       known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
   if (!stamp) {
