@@ -231,13 +231,15 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
 }
 
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
-  // Only a name with a DOS form can stand for a DOS path component.
-  if (HostNameDosForm(name).empty()) return;
+  // A name already listed is not listed twice (the machine's own create is
+  // noted at once and reported by the watch again).
   const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
   for (auto it = first; it != last; ++it) {
     const Entry& entry = listing.entries[it->second];
     if (!entry.removed && entry.name == name) return;
   }
+  // Only a name with a DOS form can stand for a DOS path component.
+  if (HostNameDosForm(name).empty()) return;
   AddEntry(listing, Entry{std::string(name), kind, false});
 }
 
