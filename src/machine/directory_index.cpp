@@ -44,6 +44,7 @@ DirectoryStamp StampFrom(const struct stat& info) {
 DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
 
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& directory) {
+  Refresh();
   if (const auto found = watched_.find(directory); found != watched_.end()) {
     const Watched& w = found->second;
     return Stamp{w.device, w.inode, 0, 0, w.changes};
@@ -133,13 +134,18 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   }
   const auto number = watchedByNumber_.find(watch);
   if (number == watchedByNumber_.end()) return;
-  const std::string directory = number->second;
   if (event == WatchEvent::kGone) {
-    ForgetBelow(directory);
+    ForgetBelow(std::string(number->second));
     return;
   }
+  // Only entries below this directory are forgotten here, so the name
+  // stays where it is.
+  const std::string& directory = number->second;
   if (isDirectory || event == WatchEvent::kEntryRemoved) {
-    ForgetBelow(directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name));
+    std::string below = directory == "/" ? std::string() : directory;
+    below += '/';
+    below += name;
+    ForgetBelow(below);
   }
   Watched& w = watched_.at(directory);
   ++w.changes;
@@ -225,11 +231,15 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
 }
 
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
+  // A name already listed is not listed twice (the machine's own create is
+  // noted at once and reported by the watch again).
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = listing.entries[it->second];
+    if (!entry.removed && entry.name == name) return;
+  }
   // Only a name with a DOS form can stand for a DOS path component.
   if (HostNameDosForm(name).empty()) return;
-  for (std::uint32_t index : SameIgnoringCase(listing, name)) {
-    if (listing.entries[index].name == name) return;
-  }
   AddEntry(listing, Entry{std::string(name), kind, false});
 }
 
@@ -259,6 +269,7 @@ std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listi
 }
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
+  Refresh();
   const std::optional<Stamp> stamp =
       known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
   if (!stamp) {

@@ -54,8 +54,11 @@ class DirectoryIndex {
   // has told, else one stat; none when it is not a directory.
   std::optional<DirectoryStamp> StampOf(const std::string& directory);
 
-  // Takes in what the watches have reported since the last time: once per
-  // operation, and before every call outside one.
+  // Takes in what the watches have reported since the last time. Every
+  // answer that depends on it (a stamp, a listing) takes it in first: once
+  // per operation, and before every such answer outside one. An operation
+  // that goes by exact names alone leaves the reports queued for the next
+  // one that asks.
   void Refresh();
 
   // Names of `directory` equal to `name` ignoring case. With
@@ -76,9 +79,7 @@ class DirectoryIndex {
   // operation. The machine's own creates and deletes take a new stamp, and
   // anything that waits for the user (a critical error, a key) drops them
   // all. Steps may nest; outside one, every stamp is taken afresh.
-  void BeginStep() {
-    if (stepDepth_++ == 0) Refresh();
-  }
+  void BeginStep() { ++stepDepth_; }
   void EndStep();
   void ForgetStepStamps() {
     stepStamps_.clear();

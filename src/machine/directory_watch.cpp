@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #if defined(__linux__)
@@ -19,6 +20,8 @@ namespace {
 #if defined(__linux__)
 constexpr std::uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
 
 // File systems where another machine may change a directory without the
 // kernel here hearing of it.
@@ -89,6 +92,10 @@ void DirectoryWatch::Drain(
     const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
+    // A read hands over every queued event that fits; when the largest
+    // event would still have fitted, the queue was empty behind the last
+    // one, and what comes later is read at the next call.
+    const bool drained = static_cast<std::size_t>(got) + kLargestEvent <= buffer.size();
     for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
       inotify_event event;
       std::memcpy(&event, buffer.data() + at, sizeof event);
@@ -106,6 +113,7 @@ void DirectoryWatch::Drain(
         handle(event.wd, WatchEvent::kGone, {}, false);
       }
     }
+    if (drained) return;
   }
 #else
   static_cast<void>(handle);

@@ -28,6 +28,32 @@ std::string_view WithoutDrive(std::string_view dosPath) {
   return dosPath;
 }
 
+// Every device name is three, four or six characters long and starts with
+// one of a few letters: most path components are told apart from all of
+// them without a compare.
+constexpr bool MayBeDeviceStem(std::string_view stem) {
+  if (stem.size() != 3 && stem.size() != 4 && stem.size() != 6) return false;
+  const char first = stem.front();
+  switch (first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first) {
+    case 'N':
+    case 'C':
+    case 'A':
+    case 'P':
+    case 'L':
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool EveryDeviceMayBeNamed() {
+  for (const DosDevice& device : kDevices) {
+    if (!MayBeDeviceStem(device.name)) return false;
+  }
+  return true;
+}
+static_assert(EveryDeviceMayBeNamed(), "a device name the quick test would pass over");
+
 }  // namespace
 
 std::string_view WithoutTrailingDot(std::string_view component) {
@@ -40,7 +66,7 @@ std::string_view WithoutTrailingDot(std::string_view component) {
 
 std::optional<DosDevice> DosDeviceNamed(std::string_view component) {
   const std::string_view stem = component.substr(0, component.find('.'));
-  if (stem.empty() || stem.size() > kHeaderNameLength) return std::nullopt;
+  if (!MayBeDeviceStem(stem)) return std::nullopt;
   for (const DosDevice& device : kDevices) {
     if (EqualIgnoringCase(stem, device.name)) return device;
   }

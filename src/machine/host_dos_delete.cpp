@@ -11,7 +11,6 @@ namespace morvalen::machine {
 
 DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
-  index_.Refresh();
   if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
     const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kEntry);

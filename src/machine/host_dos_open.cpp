@@ -75,7 +75,6 @@ int HostDos::OpenFlags(std::uint8_t access) {
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
-  index_.Refresh();
   if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
     return OpenDevice(path, *device, 2);
   }
@@ -133,7 +132,6 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
-  index_.Refresh();
   if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
     return OpenDevice(path, *device, access);
   }

@@ -90,7 +90,6 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 }
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  index_.Refresh();
   if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
   ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kRememberedDirectory);
   const bool wildcard = HasWildcard(resolved.name);

@@ -109,13 +109,16 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
     parsed.key = lastParsed_->key;
+    parsed.deviceDirectory = lastParsed_->deviceDirectory;
     parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
     parsed.source = dosPath;
     return parsed;
   }
   Parsed parsed = ParseFully(dosPath, relativeTo);
+  parsed.deviceDirectory = HasDeviceDirectory(dosPath);
   if (plainLast) {
-    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key};
+    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key,
+                                  parsed.deviceDirectory};
   }
   return parsed;
 }
@@ -309,14 +312,15 @@ void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view
 
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   ResolvedPath result;
-  // No directory is named like a device: DOS takes the name for the device.
-  if (HasDeviceDirectory(dosPath)) {
-    result.error = DosError::kPathNotFound;
-    return result;
-  }
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
+  // No directory is named like a device: DOS takes the name for the device.
+  if (parsed.deviceDirectory) {
+    result.drive = 0;
+    result.error = DosError::kPathNotFound;
+    return result;
+  }
   if (!parsed.mounted) {
     result.error = DosError::kPathNotFound;
     return result;

@@ -117,6 +117,8 @@ class PathResolver {
     bool mounted = false;
     std::string name;  // the last component
     std::string key;   // the drive and the walk, for the memory
+    // A directory component is a device name: DOS finds no such directory.
+    bool deviceDirectory = false;
     // The directory components; taken apart only when `walkKnown` (a path
     // in the directory of the last one parsed is not taken apart again).
     bool walkKnown = false;
@@ -129,6 +131,7 @@ class PathResolver {
     std::uint8_t drive = 0;
     bool mounted = false;
     std::string key;
+    bool deviceDirectory = false;
   };
 
   // A path whose directory part is the last one's costs a compare; others

@@ -91,6 +91,24 @@ TEST_P(ChangesSeen, AtTheNextOperation) {
   }
 }
 
+// Operations that go by exact names alone need nothing the watches tell;
+// what other processes did meanwhile is taken in, in its order, by the next
+// look-up that needs the directory's listing.
+TEST_P(ChangesSeen, AfterOperationsOnExactNames) {
+  ScriptedMachine machine({.changeNotice = GetParam()});
+  machine.WriteFile("work/KEEP.TXT", "k");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\NEW.TXT"), "error 2");
+  machine.WriteFile("work/new.txt", "first");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\KEEP.TXT"), "k");
+  fs::remove(machine.HostPath("work/new.txt"));
+  machine.WriteFile("work/New.Txt", "second");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\KEEP.TXT"), "k");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\NEW.TXT"), "second");
+  machine.WriteFile("work/nEW.txt", "third");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\KEEP.TXT"), "k");
+  EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\NEW.TXT"), "error 2");  // two variants
+}
+
 // More changes than the watch queue holds: the machine starts again from
 // the host and still sees every file.
 TEST_P(ChangesSeen, AfterTheWatchQueueOverflows) {
