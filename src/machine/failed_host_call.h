@@ -20,6 +20,9 @@ struct FailedHostCall {
   std::string name;
   std::string path;
   int hostErrno = 0;
+  // Set when the machine itself refused the entry the call found (a link,
+  // a FIFO, ...): what it found, said instead of the host's reason.
+  std::string refusal;
 };
 
 }  // namespace morvalen::machine

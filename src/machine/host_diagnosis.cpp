@@ -62,6 +62,7 @@ std::string WhatFailed(const DiagnosisFacts& facts) {
     const FailedHostCall& call = *facts.failedCall;
     std::string what = call.name;
     if (!call.path.empty()) what += " " + call.path;
+    if (!call.refusal.empty()) return what + ": refused, " + call.refusal + " stands there";
     return what + ": " + std::strerror(call.hostErrno);
   }
   if (facts.failedCall) return std::strerror(facts.failedCall->hostErrno);

@@ -187,7 +187,10 @@ class HostDos final : public Dos {
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
   static int OpenFlags(std::uint8_t access);
-  DosResult<Handle> AcceptOpened(OpenFile& wanted);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted, std::string_view hostPath);
+  // Refuses the entry found at `hostPath` (access denied), noting what it
+  // is for the end of the run.
+  DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
   void ConsoleOut(std::uint8_t byte);

@@ -45,12 +45,16 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
           IsSeparator(path[end - 1])) {
         continue;
       }
+      // The prefix is a directory when a name inside it resolves as far as
+      // its directory (by exact name, case, DOS form or a named path).
+      const std::string inside = std::string(path.substr(0, end)) + "\\X";
+      if (resolver_.Resolve(inside, Lookup::kDirectory).DirectoryFound()) continue;
       const ResolvedPath prefix = resolver_.Resolve(path.substr(0, end), Lookup::kEntry);
-      if (prefix.DirectoryFound() && !prefix.existing && !prefix.name.empty()) {
+      if (prefix.DirectoryFound() && !prefix.name.empty()) {
         facts.missingDirectory = prefix.HostPath();
         facts.dosDirectory = path.substr(0, path.find_last_of("\\/"));
-        break;
       }
+      break;
     }
   }
   for (const std::string& open : note.openPaths) {

@@ -10,7 +10,7 @@ namespace morvalen::machine {
 HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
                                      std::uint8_t drive, int attempt, HostCall call,
                                      std::string_view device) {
-  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno};
+  failedCall_ = FailedHostCall{std::string(call.name), std::string(call.path), hostErrno, {}};
   const HostFailure mapped = MapHostError(hostErrno, activity);
   Failure failure{false, mapped.error, mapped.extended, mapped.shortCount};
   if (!mapped.criticalCode) return failure;

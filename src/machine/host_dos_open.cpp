@@ -89,7 +89,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
     const std::string hostPath = resolved.HostPath();
     struct stat info {};
     const bool exists = EntryToReplace(resolved, info);
-    if (exists && RefusesAccess(info, true)) return Fail<Handle>(DosError::kAccessDenied);
+    if (exists && RefusesAccess(info, true)) return RefuseEntry(hostPath, info);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
@@ -106,7 +106,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
       if (createErrno == EEXIST || createErrno == ELOOP) {
         struct stat found {};
         if (::lstat(hostPath.c_str(), &found) == 0 && RefusesAccess(found, true)) {
-          return Fail<Handle>(DosError::kAccessDenied);
+          return RefuseEntry(hostPath, found);
         }
         if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
           index_.ForgetStepStamps();
@@ -167,7 +167,7 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
       const int openErrno = errno;
       struct stat info {};
       if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
-        return Fail<Handle>(DosError::kAccessDenied);
+        return RefuseEntry(resolved.HostPath(), info);
       }
       const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,
                                          attempt, HostCall{"open", resolved.HostPath()});
@@ -179,11 +179,11 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     wanted.access = access;
     wanted.sharing = sharing;
     wanted.drive = resolved.drive;
-    return AcceptOpened(wanted);
+    return AcceptOpened(wanted, resolved.HostPath());
   }
 }
 
-DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted) {
+DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostPath) {
   // The checks that need the file's mode and identity, on the open
   // descriptor.
   const auto mode = static_cast<mode_t>(Identify(wanted));
@@ -191,7 +191,7 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted) {
   info.st_mode = mode;
   DosResult<Handle> refused = DosResult<Handle>::Ok(0);
   if (RefusesAccess(info, wanted.access != 0)) {
-    refused = Fail<Handle>(DosError::kAccessDenied);
+    refused = RefuseEntry(hostPath, info);
   } else if (SharingConflict(wanted)) {
     refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
   }
@@ -201,6 +201,11 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted) {
   }
   if (S_ISCHR(mode)) ClearNonBlocking(wanted.fd);
   return DosResult<Handle>::Ok(Register(wanted.fd, wanted, true));
+}
+
+DosResult<Handle> HostDos::RefuseEntry(std::string_view hostPath, const struct stat& info) {
+  failedCall_ = FailedHostCall{"open", std::string(hostPath), 0, RefusedEntryKind(info)};
+  return Fail<Handle>(DosError::kAccessDenied);
 }
 
 }  // namespace morvalen::machine

@@ -25,6 +25,10 @@ inline bool RefusesAccess(const struct stat& info, bool writing) {
   return S_ISDIR(info.st_mode) || !IsUsableFileType(info.st_mode) || (writing && IsReadOnly(info));
 }
 
+// What a refused entry is, for the host's words on the failure: "a
+// symbolic link", "a FIFO", ..., "a read-only file".
+const char* RefusedEntryKind(const struct stat& info);
+
 // A character device opened without blocking reads and writes as usual
 // from here on.
 void ClearNonBlocking(int fd);

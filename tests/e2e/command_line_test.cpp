@@ -138,6 +138,32 @@ INSTANTIATE_TEST_SUITE_P(
                                           dir.string() + "/NONE/SUB, which DOS reads as " + dos +
                                           "/NONE/SUB\n"};
                     }},
+        CommandCase{"LinkInPlaceOfAFile",
+                    [](auto& dir) {
+                      std::filesystem::create_directory(dir / "work-directory");
+                      std::filesystem::create_symlink(dir / "outside",
+                                                      dir / "work-directory" / "_T001.TMP");
+                      return BinaryRun{}.Temp(dir / "work-directory").Input("1\r");
+                    },
+                    [](auto& dir) {
+                      return Expected{75, "? 1\r\n" + ProgressLines(1, 1) + kAccessError,
+                                      "morvalen: open " + (dir / "work-directory").string() +
+                                          "/_T001.TMP: refused, a symbolic link stands there\n"};
+                    }},
+        CommandCase{
+            "NoHostCallFailedInADirectoryReachedByItsDosForm",
+            [](auto& dir) {
+              std::filesystem::create_directory(dir / "work-directory");
+              return BinaryRun{}.Temp(dir / "work-directory").Input("256\r").HandleLimit(300);
+            },
+            [](auto& dir) {
+              return Expected{52,
+                              "? 256\r\n" + ProgressLines(1, 256) +
+                                  Report("Bad file name or number", kOpenFileAddress),
+                              "morvalen: run-time error 52, no host call failed; "
+                              "_T001.TMP.._T255.TMP stay in " +
+                                  (dir / "work-directory").string() + "\n"};
+            }},
         CommandCase{
             "TempUnset",
             [](auto& dir) {

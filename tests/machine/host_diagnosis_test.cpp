@@ -36,17 +36,21 @@ TEST(HostDiagnosis, LineForEachSetOfFacts) {
   };
   DiagnosisFacts noHandle;
   noHandle.errorCode = 75;
-  noHandle.failedCall = FailedHostCall{"open", "/t/_T018.TMP", EMFILE};
+  noHandle.failedCall = FailedHostCall{"open", "/t/_T018.TMP", EMFILE, {}};
   noHandle.openFileLimit = 20;
   noHandle.traceOpen = true;
   DiagnosisFacts systemFull;
   systemFull.errorCode = 75;
-  systemFull.failedCall = FailedHostCall{"open", "/t/_T001.TMP", ENFILE};
+  systemFull.failedCall = FailedHostCall{"open", "/t/_T001.TMP", ENFILE, {}};
   systemFull.openFileLimit = 1024;
   DiagnosisFacts kept;
   kept.errorCode = 61;
-  kept.failedCall = FailedHostCall{"write", "", ENOSPC};
+  kept.failedCall = FailedHostCall{"write", "", ENOSPC, {}};
   kept.kept = {KeptFiles{"/a", {"_T001.TMP"}}, KeptFiles{"/b", {"_T002.TMP", "_T003.TMP"}}};
+  DiagnosisFacts link;
+  link.errorCode = 75;
+  link.failedCall = FailedHostCall{"open", "/t/_T001.TMP", 0, "a symbolic link"};
+  link.openFileLimit = 20;
   DiagnosisFacts badNumber;
   badNumber.errorCode = 52;
   DiagnosisFacts fatal;
@@ -64,6 +68,8 @@ TEST(HostDiagnosis, LineForEachSetOfFacts) {
       {"ACallOnADescriptorAndFilesInTwoDirectories", kept,
        "morvalen: write: No space left on device; _T001.TMP stays in /a; _T002.TMP, _T003.TMP "
        "stay in /b"},
+      {"AnEntryRefused", link,
+       "morvalen: open /t/_T001.TMP: refused, a symbolic link stands there"},
       {"NoHostCallFailed", badNumber, "morvalen: run-time error 52, no host call failed"},
       {"AFatalCondition", fatal, "morvalen: fatal error 9802h, no host call failed"},
       {"InputEmpty", emptyInput, "morvalen: standard input ended before a CR ended the line"},
