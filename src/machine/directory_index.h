@@ -80,6 +80,8 @@ class DirectoryIndex {
   // anything that waits for the user (a critical error, a key) drops them
   // all. Steps may nest; outside one, every stamp is taken afresh.
   void BeginStep() { ++stepDepth_; }
+  // The process ends next: see DirectoryWatch::CloseAfterExit.
+  void CloseWatchAfterExit() noexcept { watch_.CloseAfterExit(); }
   void EndStep();
   void ForgetStepStamps() {
     stepStamps_.clear();

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -60,6 +63,38 @@ DirectoryWatch::DirectoryWatch(bool enabled) {
 
 DirectoryWatch::~DirectoryWatch() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void DirectoryWatch::CloseAfterExit() noexcept {
+#if defined(__linux__)
+  if (fd_ < 0) return;
+  // The child reads until this process's end closes the pipe's other end;
+  // this process's copy of the watch is then not the last one.
+  int parentGone[2];
+  if (::pipe2(parentGone, O_CLOEXEC) != 0) return;
+  sigset_t all{};
+  sigset_t before{};
+  ::sigfillset(&all);
+  // No handler of this process may run in the child.
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Nothing but the watch and the pipe: no terminal, no pipe of the
+    // caller, no test file is held open past this process's end.
+    const auto low = static_cast<unsigned>(std::min(fd_, parentGone[0]));
+    const auto high = static_cast<unsigned>(std::max(fd_, parentGone[0]));
+    if (low > 0) ::close_range(0, low - 1, 0);
+    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0U, 0);
+    char byte = 0;
+    while (::read(parentGone[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  ::close(parentGone[0]);
+  if (child < 0) ::close(parentGone[1]);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+#endif
 }
 
 std::optional<int> DirectoryWatch::Watch(const std::string& directory) {

@@ -35,6 +35,12 @@ class DirectoryWatch {
   // directory cannot be watched (then stamps serve).
   std::optional<int> Watch(const std::string& directory);
   void Unwatch(int watch);
+  // For a process about to end: the kernel takes milliseconds to tear the
+  // watches down once the last descriptor of them closes, and the end of
+  // the process would wait for it. A short-lived child that holds nothing
+  // else takes over that last descriptor and closes it after this process
+  // has ended, so whoever waits for this process does not wait for that.
+  void CloseAfterExit() noexcept;
 
   // Hands every event that has come since the last call to `handle`, in
   // order (one read of the queue when nothing has happened).

@@ -92,6 +92,7 @@ HostMachine::HostMachine()
   config.exit = [this](std::uint8_t code) {
     RestoreTerminal();
     if (report_) WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
+    dos_->directoryIndex().CloseWatchAfterExit();
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));
