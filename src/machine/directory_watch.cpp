@@ -67,7 +67,8 @@ DirectoryWatch::~DirectoryWatch() {
 
 void DirectoryWatch::CloseAfterExit() noexcept {
 #if defined(__linux__)
-  if (fd_ < 0) return;
+  // Without a watch ever set, the descriptor closes at once.
+  if (fd_ < 0 || !everWatched_) return;
   // The child reads until this process's end closes the pipe's other end;
   // this process's copy of the watch is then not the last one.
   int parentGone[2];
@@ -102,6 +103,7 @@ std::optional<int> DirectoryWatch::Watch(const std::string& directory) {
   if (fd_ < 0 || RemoteFileSystem(directory)) return std::nullopt;
   const int watch = ::inotify_add_watch(fd_, directory.c_str(), kWatched);
   if (watch < 0) return std::nullopt;
+  everWatched_ = true;
   return watch;
 #else
   static_cast<void>(directory);

@@ -49,6 +49,7 @@ class DirectoryWatch {
 
  private:
   int fd_ = -1;
+  bool everWatched_ = false;
 };
 
 }  // namespace morvalen::machine
