@@ -18,10 +18,6 @@ constexpr std::array kDevices{
 
 constexpr std::size_t kHeaderNameLength = 8;
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The path without its drive ("C:").
 std::string_view WithoutDrive(std::string_view dosPath) {
   if (dosPath.size() >= 2 && dosPath[1] == ':') dosPath.remove_prefix(2);

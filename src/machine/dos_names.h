@@ -9,6 +9,11 @@
 
 namespace morvalen::machine {
 
+// `\` and `/` both separate the components of a DOS path.
+inline bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 // a-z changed to A-Z; every other byte unchanged.
 std::string UpperAscii(std::string_view text);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

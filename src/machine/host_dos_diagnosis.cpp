@@ -5,14 +5,11 @@
 // here cost nothing on the way of a run.
 #include <string_view>
 
+#include "machine/dos_names.h"
 #include "machine/host_dos.h"
 
 namespace morvalen::machine {
 namespace {
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 std::optional<std::string> TempValue(std::span<const std::string> environment) {
   constexpr std::string_view kEntry = "TEMP=";

@@ -20,10 +20,6 @@ std::string Join(const std::string& directory, std::string_view name) {
   return path;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The components of a path as DOS reads them: "TMP." is "TMP".
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
