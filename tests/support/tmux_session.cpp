@@ -55,9 +55,13 @@ TmuxSession::~TmuxSession() {
 }
 
 bool TmuxSession::Tmux(const std::string& arguments, std::string* output) const {
-  // -u: the screen is read back in UTF-8, whatever the locale.
-  return Capture("tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>/dev/null",
-                 output);
+  // -u: the screen is read back in UTF-8, whatever the locale. SHELL: the
+  // server runs each command with the caller's shell, and without SHELL it
+  // takes the account's login shell, which for a system account such as
+  // nobody refuses to run anything.
+  return Capture(
+      "SHELL=/bin/sh tmux -u -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>/dev/null",
+      output);
 }
 
 void TmuxSession::SendKeys(const std::string& keys, bool literal) const {
