@@ -5,8 +5,8 @@
 #include <span>
 
 #include "console/console_output.h"
-#include "core/text_space.h"
 #include "core/runtime.h"
+#include "core/text_space.h"
 
 namespace morvalen {
 

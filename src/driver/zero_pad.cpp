@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "driver/call_sites.h"
-#include "driver/text_ops.h"
-#include "core/text_space.h"
 #include "core/call_site.h"
 #include "core/runtime.h"
+#include "core/text_space.h"
+#include "driver/call_sites.h"
+#include "driver/text_ops.h"
 
 namespace morvalen {
 namespace {

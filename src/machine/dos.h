@@ -162,9 +162,10 @@ class Dos {
   virtual bool StdoutFailed() { return false; }
 
   // The calls from BeginStep to the matching EndStep make one file
-  // operation of the run-time (opening a file, deleting files). A layer may let what it saw of the host's
-  // directories in one of them stand for the rest of the operation; the
-  // calls and their results stay the same. Steps may nest.
+  // operation of the run-time (opening a file, deleting files). A layer may
+  // let what it saw of the host's directories in one of them stand for the
+  // rest of the operation; the calls and their results stay the same. Steps
+  // may nest.
   virtual void BeginStep() {}
   virtual void EndStep() {}
 };

@@ -55,7 +55,7 @@ HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     config.environment.emplace_back(*entry);
   }
-  config.drives[2] = "/";
+  config.drives[2].emplace("/");
   constexpr std::string_view kDrivePrefix = "MORVALEN_DRIVE_";
   for (const std::string& entry : config.environment) {
     const std::string_view text = entry;

@@ -123,8 +123,8 @@ DosResult<std::uint16_t> TracingDos::Write(Handle handle, std::span<const std::u
   std::string line =
       "40h write handle=" + std::to_string(handle) + " count=" + std::to_string(bytes.size());
   if (handle == 1 || handle == 2) {
-    line += " " +
-            TraceBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    line += ' ';
+    line += TraceBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   trace_.Line(line + " -> " + ResultText(result, std::to_string(result.value) + " bytes"));
   return result;

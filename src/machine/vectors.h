@@ -13,10 +13,10 @@ namespace morvalen::machine {
 
 // What the machine tells the critical-error handler (interrupt 24h).
 struct CriticalError {
-  std::uint8_t code = 0;     // low byte of DI: 0 write-protected, 2 not ready, ...
-  bool onDisk = true;        // AH bit 7 clear: a disk drive failed
-  std::uint8_t drive = 0;    // 0 = A, for a disk
-  std::string deviceName;    // eight characters, for a character device
+  std::uint8_t code = 0;   // low byte of DI: 0 write-protected, 2 not ready, ...
+  bool onDisk = true;      // AH bit 7 clear: a disk drive failed
+  std::uint8_t drive = 0;  // 0 = A, for a disk
+  std::string deviceName;  // eight characters, for a character device
 };
 
 // Action codes a critical-error handler returns to DOS.

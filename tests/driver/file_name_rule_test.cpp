@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime.h"
 #include "driver/text_ops.h"
 #include "driver/zero_pad.h"
-#include "core/runtime.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text_space.h"
 #include "core/runtime.h"
+#include "core/text_space.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/call_sites.h"
-#include "core/text_value.h"
 #include "core/call_site.h"
 #include "core/runtime.h"
+#include "core/text_value.h"
+#include "driver/call_sites.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/near_data.h"
-#include "files/critical_error_handler.h"
 #include "core/runtime.h"
+#include "files/critical_error_handler.h"
 #include "support/raised_code.h"
 #include "support/scripted_machine.h"
 

@@ -24,7 +24,6 @@
 #include <system_error>
 #include <vector>
 
-#include "support/faulty_dos.h"
 #include "machine/flushing_keyboard.h"
 #include "machine/host_dos.h"
 #include "machine/host_process.h"
@@ -32,11 +31,12 @@
 #include "machine/memory_arena.h"
 #include "machine/memory_video.h"
 #include "machine/tracing_dos.h"
-#include "support/scripted_keyboard.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
+#include "support/faulty_dos.h"
 #include "support/host_files.h"
 #include "support/process_exit.h"
+#include "support/scripted_keyboard.h"
 #include "support/teletype_record.h"
 
 namespace morvalen::testing {
