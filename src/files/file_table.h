@@ -43,6 +43,9 @@ struct FileTable {
   // entry with this file number.
   std::optional<machine::Handle> handleInFlight;
   std::optional<std::uint8_t> entryInFlight;
+  // The path of the last entry released after its operation failed: closed
+  // and out of the table, its file stays on the disk.
+  std::string releasedPath;
 
   PathBuffer pathBuffer{};
   std::array<std::uint8_t, machine::kFindBufferSize> findBuffer{};

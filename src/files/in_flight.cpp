@@ -17,7 +17,10 @@ void ReleaseInFlight(Runtime& rt) {
   // closed: a critical error during this close must not find them again.
   files.handleInFlight.reset();
   files.entryInFlight.reset();
-  if (entryNumber) files.Remove(*entryNumber);
+  if (entryNumber) {
+    if (const FileEntry* entry = files.Find(*entryNumber)) files.releasedPath = entry->path();
+    files.Remove(*entryNumber);
+  }
   if (handle) rt.dos().Close(*handle);
 }
 

@@ -13,6 +13,7 @@ machine::ErrorReportNote ReportNote(const Runtime& rt, std::uint16_t code) {
   note.code = code;
   note.lastPath = std::string(PathIn(rt.files.pathBuffer));
   for (const FileEntry& entry : rt.files.entries) note.openPaths.emplace_back(entry.path());
+  note.releasedPath = rt.files.releasedPath;
   return note;
 }
 

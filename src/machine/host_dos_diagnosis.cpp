@@ -3,7 +3,9 @@
 // open-file limit, how standard input ended, an unset TEMP, and where the
 // files that stay are. Only the end of a failed run asks, so the look-ups
 // here cost nothing on the way of a run.
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "machine/dos_names.h"
 #include "machine/host_dos.h"
@@ -17,6 +19,23 @@ std::optional<std::string> TempValue(std::span<const std::string> environment) {
     if (entry.starts_with(kEntry)) return entry.substr(kEntry.size());
   }
   return std::nullopt;
+}
+
+// The file whose failed operation closed it joins the files of its
+// directory where its name falls: the test files' names count up in the
+// order they are opened, so it comes last when the open pass failed and
+// first when the pass that closes them did.
+void KeepReleased(std::vector<KeptFiles>& kept, const ResolvedPath& file) {
+  const std::string& name = *file.existing;
+  const auto group = std::find_if(kept.begin(), kept.end(), [&file](const KeptFiles& k) {
+    return k.directory == file.directory;
+  });
+  if (group == kept.end()) {
+    kept.push_back(KeptFiles{file.directory, {name}});
+    return;
+  }
+  const auto place = std::lower_bound(group->names.begin(), group->names.end(), name);
+  if (place == group->names.end() || *place != name) group->names.insert(place, name);
 }
 
 }  // namespace
@@ -61,6 +80,10 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
       facts.kept.push_back(KeptFiles{file.directory, {}});
     }
     facts.kept.back().names.push_back(*file.existing);
+  }
+  if (!note.releasedPath.empty()) {
+    const ResolvedPath file = resolver_.Resolve(note.releasedPath, Lookup::kEntry);
+    if (file.DirectoryFound() && file.existing) KeepReleased(facts.kept, file);
   }
   return facts;
 }

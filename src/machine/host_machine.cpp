@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "machine/above_standard.h"
@@ -30,15 +31,23 @@ class NoKeyboard final : public Keyboard {
 };
 
 // One line on standard error, written whole or not at all worth retrying.
+// Standard error may be a file at the file size limit: the line is then
+// cut short, and the run still ends with the exit code of its report.
 void WriteErrorLine(const std::string& line) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  struct sigaction sizeLimit {};
+  const bool ignored = ::sigaction(SIGXFSZ, &ignore, &sizeLimit) == 0;
   const std::string text = line + "\n";
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(2, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (ignored) ::sigaction(SIGXFSZ, &sizeLimit, nullptr);
 }
 
 int OpenControllingTerminal() {

@@ -72,6 +72,10 @@ BinaryResult RunBinary(const BinaryRun& run) {
     dup2(errorFd, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (chdir(run.workingDirectory.c_str()) != 0) _exit(126);
+    if (run.sizeLimit) {
+      rlimit limit{*run.sizeLimit, *run.sizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (run.handleLimit) {
       rlimit limit{*run.handleLimit, *run.handleLimit};
       setrlimit(RLIMIT_NOFILE, &limit);

@@ -26,6 +26,7 @@ struct BinaryRun {
   std::optional<int> inputFd;                      // or this descriptor instead
   OutputSink output = OutputSink::kCaptured;
   std::optional<unsigned> handleLimit;  // RLIMIT_NOFILE of the run
+  std::optional<unsigned> sizeLimit;    // RLIMIT_FSIZE of the run, in bytes
   std::filesystem::path workingDirectory = std::filesystem::current_path();
 
   BinaryRun& Set(const std::string& name, const std::string& value) {
@@ -51,6 +52,10 @@ struct BinaryRun {
   }
   BinaryRun& HandleLimit(unsigned limit) {
     handleLimit = limit;
+    return *this;
+  }
+  BinaryRun& FileSizeLimit(unsigned bytes) {
+    sizeLimit = bytes;
     return *this;
   }
   BinaryRun& In(const std::filesystem::path& directory) {

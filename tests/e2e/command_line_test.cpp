@@ -177,7 +177,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "is unset, so the test files go to the root of drive "
                                   "C:, " +
                                   d + "; _T001.TMP, _T002.TMP stay in " + d + "\n"};
-            }}),
+            }},
+        // Standard error is a file here, under the file size limit as well:
+        // the host's line is cut to nothing, and the exit code is still the
+        // report's.
+        CommandCase{"SizeLimitCutsTheHostLine",
+                    [](auto& dir) { return BinaryRun{}.Temp(dir).Input("3\r").FileSizeLimit(0); },
+                    [](auto&) {
+                      return Expected{61,
+                                      "? 3\r\n" + ProgressLines(1, 1) +
+                                          Report("Disk full", kOpenWriteRecordAddress),
+                                      ""};
+                    }}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

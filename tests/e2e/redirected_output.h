@@ -11,6 +11,7 @@ namespace morvalen::e2e {
 inline const std::string kInputItemsAddress = "0E6C:003B";
 inline const std::string kOpenFileAddress = "0E6C:0095";
 inline const std::string kOpenWriteRecordAddress = "0E6C:00A6";
+inline const std::string kCloseWriteRecordAddress = "0E6C:00BB";
 
 // The report of an error raised by the main procedure's call at `address`.
 inline std::string Report(const std::string& text, const std::string& address) {

@@ -253,6 +253,38 @@ TEST_F(HostLimitsRedirected, FileSizeLimitIsDiskFullAndUnusableTraceIsSaid) {
   EXPECT_EQ(ReadHostFile(temp_.path() / "_T001.TMP"), "");
 }
 
+// A write the host refuses closes its file, and the host's line names it
+// with the files still open: alone when the first write of the open pass
+// fails, first when the pass that closes the files fails.
+TEST(HostLimitsRedirectedLine, NamesTheFileTheFailedWriteClosed) {
+  struct Case {
+    std::string name;
+    rlim_t sizeLimit;
+    std::string outputEnd;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"open pass", 0, ProgressLines(1, 1) + Report("Disk full", kOpenWriteRecordAddress),
+       "_T001.TMP stays in "},
+      {"closing pass", 200, ProgressLines(1, 3) + Report("Disk full", kCloseWriteRecordAddress),
+       "_T001.TMP.._T003.TMP stay in "},
+  };
+  for (const Case& c : cases) {
+    TemporaryDirectory temp;
+    SignalledRun run({.environment = {{"TEMP", temp.path().string()}},
+                      .input = "3\r",
+                      .fileSizeLimit = c.sizeLimit});
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << " status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 61) << c.name;
+    EXPECT_EQ(run.Output(), "? 3\r\n" + c.outputEnd) << c.name;
+    EXPECT_EQ(run.Errors(),
+              "morvalen: write: File too large; " + c.kept + temp.path().string() + "\n")
+        << c.name;
+    EXPECT_TRUE(fs::exists(temp.path() / "_T001.TMP")) << c.name;
+  }
+}
+
 TEST_F(HostLimitsRedirected, ClosedStandardOutputStaysClosedBesideTheTrace) {
   const fs::path trace = notes_.path() / "trace";
   SignalledRun run(
