@@ -21,11 +21,11 @@ std::optional<std::string> TempValue(std::span<const std::string> environment) {
   return std::nullopt;
 }
 
-// The file whose failed operation closed it joins the files of its
-// directory where its name falls: the test files' names count up in the
-// order they are opened, so it comes last when the open pass failed and
-// first when the pass that closes them did.
-void KeepReleased(std::vector<KeptFiles>& kept, const ResolvedPath& file) {
+// A closed file that stays (its failed write closed it, or its delete was
+// refused) joins the files of its directory where its name falls: the test
+// files' names count up in the order they are opened, so it comes last when
+// the open pass failed and first when the pass that closes them did.
+void KeepClosed(std::vector<KeptFiles>& kept, const ResolvedPath& file) {
   const std::string& name = *file.existing;
   const auto group = std::find_if(kept.begin(), kept.end(), [&file](const KeptFiles& k) {
     return k.directory == file.directory;
@@ -81,9 +81,12 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
     }
     facts.kept.back().names.push_back(*file.existing);
   }
-  if (!note.releasedPath.empty()) {
-    const ResolvedPath file = resolver_.Resolve(note.releasedPath, Lookup::kEntry);
-    if (file.DirectoryFound() && file.existing) KeepReleased(facts.kept, file);
+  std::vector<std::string_view> closed;
+  if (!note.releasedPath.empty()) closed.push_back(note.releasedPath);
+  if (failedCall_ && failedCall_->name == "unlink") closed.push_back(note.lastPath);
+  for (const std::string_view path : closed) {
+    const ResolvedPath file = resolver_.Resolve(path, Lookup::kEntry);
+    if (file.DirectoryFound() && file.existing) KeepClosed(facts.kept, file);
   }
   return facts;
 }

@@ -1,7 +1,11 @@
 // The program's command line and the line on standard error that follows an
 // error report: each run's standard output byte for byte, its standard error
 // and its exit code.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -190,6 +194,47 @@ INSTANTIATE_TEST_SUITE_P(
                                       ""};
                     }}),
     [](const auto& param) { return param.param.name; });
+
+// A directory whose entries can be added but not removed, for as long as the
+// object lives (the append-only flag: root, on a file system that has it).
+class AppendOnlyDirectory {
+ public:
+  explicit AppendOnlyDirectory(const std::filesystem::path& directory)
+      : fd_(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+      int appendOnly = flags_ | FS_APPEND_FL;
+      set_ = ioctl(fd_, FS_IOC_SETFLAGS, &appendOnly) == 0;
+    }
+  }
+  ~AppendOnlyDirectory() {
+    if (set_) ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+    if (fd_ >= 0) close(fd_);
+  }
+  AppendOnlyDirectory(const AppendOnlyDirectory&) = delete;
+  AppendOnlyDirectory& operator=(const AppendOnlyDirectory&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  int fd_;
+  int flags_ = 0;
+  bool set_ = false;
+};
+
+// The host refuses the delete of a closed file: the line names it with the
+// files still open, which stay as well.
+TEST(HostLine, NamesTheFileWhoseDeleteWasRefused) {
+  TemporaryDirectory scratch;
+  const std::filesystem::path temp = scratch.path() / "append-only";
+  std::filesystem::create_directory(temp);
+  const AppendOnlyDirectory appendOnly(temp);
+  if (!appendOnly.set()) GTEST_SKIP() << "no append-only directory here (root only)";
+  const BinaryResult result = RunBinary(BinaryRun{}.Temp(temp).Input("3\r"));
+  EXPECT_EQ(result.exitCode, 75);
+  EXPECT_TRUE(result.output.starts_with("? 3\r\n" + ProgressLines(1, 3))) << result.output;
+  EXPECT_EQ(result.errorOutput, "morvalen: unlink " + (temp / "_T001.TMP").string() +
+                                    ": Operation not permitted; _T001.TMP.._T003.TMP stay in " +
+                                    temp.string() + "\n");
+}
 
 }  // namespace
 }  // namespace morvalen::e2e
