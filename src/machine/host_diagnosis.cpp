@@ -66,8 +66,13 @@ std::string WhatFailed(const DiagnosisFacts& facts) {
     return what + ": " + std::strerror(call.hostErrno);
   }
   if (facts.failedCall) return std::strerror(facts.failedCall->hostErrno);
-  if (facts.missingDirectory)
+  // As the host says it of a path that goes on through a file: "x/".
+  if (facts.missingDirectory && facts.notDirectory) {
+    return "stat " + *facts.missingDirectory + "/: " + std::strerror(ENOTDIR);
+  }
+  if (facts.missingDirectory) {
     return "stat " + *facts.missingDirectory + ": " + std::strerror(ENOENT);
+  }
   if (facts.errorCode == kInputPastEnd && facts.inputEnded) {
     return "standard input ended before a CR ended the line";
   }

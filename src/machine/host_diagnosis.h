@@ -23,8 +23,10 @@ struct DiagnosisFacts {
   std::uint16_t errorCode = 0;
   std::optional<FailedHostCall> failedCall;
   // The host path of the first directory of the failing path that is not
-  // there, when no host call failed.
+  // there, when no host call failed; `notDirectory`: an entry that is not a
+  // directory stands at that path.
   std::optional<std::string> missingDirectory;
+  bool notDirectory = false;
   // TEMP's value, and the directory of the failing path as DOS reads it.
   std::optional<std::string> temp;
   std::string dosDirectory;

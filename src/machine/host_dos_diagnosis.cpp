@@ -68,6 +68,7 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
       const ResolvedPath prefix = resolver_.Resolve(path.substr(0, end), Lookup::kEntry);
       if (prefix.DirectoryFound() && !prefix.name.empty()) {
         facts.missingDirectory = prefix.HostPath();
+        facts.notDirectory = prefix.existing.has_value();
         facts.dosDirectory = path.substr(0, path.find_last_of("\\/"));
       }
       break;

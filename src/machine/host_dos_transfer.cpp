@@ -32,7 +32,8 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
       continue;
     }
     const Failure failure =
-        HostFailed(errno, HostActivity::kOther, !file->charDevice, file->drive, attempt);
+        HostFailed(errno, HostActivity::kOther, !file->charDevice, file->drive, attempt,
+                   HostCall{"read", handle == 0 && file->standard ? "standard input" : ""});
     if (failure.retry) continue;
     return Fail<std::uint16_t>(failure);
   }

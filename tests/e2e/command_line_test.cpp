@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
                                           "/NONE: No such file or directory; TEMP is " +
                                           dir.string() + "/NONE/SUB, which DOS reads as " + dos +
                                           "/NONE/SUB\n"};
+                    }},
+        CommandCase{"TempNamesAFile",
+                    [](auto& dir) {
+                      std::ofstream(dir / "notes");
+                      return BinaryRun{}.Temp(dir / "notes").Input("1\r");
+                    },
+                    [](auto& dir) {
+                      return Expected{76, "? 1\r\n" + ProgressLines(1, 1) + kPathNotFound,
+                                      "morvalen: stat " + dir.string() +
+                                          "/notes/: Not a directory; TEMP is " + dir.string() +
+                                          "/notes, which DOS reads as C:" + Upper(dir.string()) +
+                                          "/NOTES\n"};
+                    }},
+        CommandCase{"StandardInputIsADirectory",
+                    [](auto&) {
+                      static const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                      return BinaryRun{}.InputFrom(directory);
+                    },
+                    [](auto&) {
+                      return Expected{62,
+                                      "? " + Report("Input past end of file", kInputItemsAddress),
+                                      "morvalen: read standard input: Is a directory\n"};
                     }},
         CommandCase{"LinkInPlaceOfAFile",
                     [](auto& dir) {
