@@ -21,19 +21,6 @@ constexpr std::size_t kListingLimit = 8192;
 
 }  // namespace
 
-DirectoryIndex::HeldDirectory::HeldDirectory(const std::string& path)
-    : fd_(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ >= 0 && fd_ <= 2) {
-    const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, 3);
-    ::close(fd_);
-    fd_ = moved;
-  }
-}
-
-DirectoryIndex::HeldDirectory::~HeldDirectory() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 DirectoryStamp StampFrom(const struct stat& info) {
   return DirectoryStamp{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino),
@@ -122,6 +109,32 @@ void DirectoryIndex::ForgetWatches() {
   watched_.clear();
   watchedByNumber_.clear();
   ForgetStepStamps();
+}
+
+void DirectoryIndex::CloseWatchAfterExit() noexcept {
+  for (const auto& [directory, w] : watched_) watch_.Unwatch(w.watch);
+  watch_.CloseAfterExit();
+}
+
+bool DirectoryIndex::GiveUpDescriptors() {
+  descriptorsGivenUp_ = true;
+  bool gaveUp = false;
+  if (watch_.available()) {
+    // Closing the descriptor ends every watch: what they told is dropped
+    // with them, and stamps serve from here on.
+    for (const auto& [directory, w] : watched_) listings_.erase(directory);
+    watched_.clear();
+    watchedByNumber_.clear();
+    ForgetStepStamps();
+    watch_.Close();
+    gaveUp = true;
+  }
+  for (auto& [directory, large] : large_) {
+    if (large.held.fd() < 0) continue;
+    large.held = HeldDirectory();
+    gaveUp = true;
+  }
+  return gaveUp;
 }
 
 void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view name,
@@ -316,7 +329,8 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     if (++seen > kListingLimit) {
-      large_[directory] = Large{stamp, HeldDirectory(directory)};
+      large_[directory] =
+          Large{stamp, descriptorsGivenUp_ ? HeldDirectory() : HeldDirectory(directory)};
       return std::nullopt;
     }
     EntryKind kind = EntryKind::kUnknown;

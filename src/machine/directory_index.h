@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "machine/directory_watch.h"
+#include "machine/held_directory.h"
 
 namespace morvalen::machine {
 
@@ -80,8 +81,15 @@ class DirectoryIndex {
   // anything that waits for the user (a critical error, a key) drops them
   // all. Steps may nest; outside one, every stamp is taken afresh.
   void BeginStep() { ++stepDepth_; }
-  // The process ends next: see DirectoryWatch::CloseAfterExit.
-  void CloseWatchAfterExit() noexcept { watch_.CloseAfterExit(); }
+  // The process ends next: the watches are removed, so that no event of
+  // a later run is queued for them, and the descriptor is handed over (see
+  // DirectoryWatch::CloseAfterExit).
+  void CloseWatchAfterExit() noexcept;
+  // The host refused a descriptor for a DOS open or create: the index gives
+  // up the descriptors it holds for itself (the watch, the large
+  // directories' descriptors) and goes on with stamps and probes by path
+  // for the rest of the run. False when it held none.
+  bool GiveUpDescriptors();
   void EndStep();
   void ForgetStepStamps() {
     stepStamps_.clear();
@@ -185,22 +193,6 @@ class DirectoryIndex {
   std::unordered_map<std::string, Watched> watched_;
   std::unordered_map<int, std::string> watchedByNumber_;
   std::map<std::string, Listing> listings_;
-  // A descriptor of a directory the machine holds (never 0, 1 or 2).
-  class HeldDirectory {
-   public:
-    HeldDirectory() = default;
-    explicit HeldDirectory(const std::string& path);
-    ~HeldDirectory();
-    HeldDirectory(HeldDirectory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    HeldDirectory& operator=(HeldDirectory&& other) noexcept {
-      std::swap(fd_, other.fd_);
-      return *this;
-    }
-    int fd() const { return fd_; }
-
-   private:
-    int fd_ = -1;
-  };
   // A directory found too large to list: the stamp it had then (only its
   // device and inode count), and a descriptor of it to probe names from.
   struct Large {
@@ -222,6 +214,8 @@ class DirectoryIndex {
   std::optional<StepProbed> stepProbe_;
   std::uint64_t scans_ = 0;
   int listErrno_ = 0;
+  // Set once the descriptors are given up: no new one is held.
+  bool descriptorsGivenUp_ = false;
 };
 
 }  // namespace morvalen::machine

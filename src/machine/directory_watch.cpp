@@ -111,6 +111,11 @@ std::optional<int> DirectoryWatch::Watch(const std::string& directory) {
 #endif
 }
 
+void DirectoryWatch::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 void DirectoryWatch::Unwatch(int watch) {
 #if defined(__linux__)
   if (fd_ >= 0) ::inotify_rm_watch(fd_, watch);

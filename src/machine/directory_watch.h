@@ -35,6 +35,9 @@ class DirectoryWatch {
   // directory cannot be watched (then stamps serve).
   std::optional<int> Watch(const std::string& directory);
   void Unwatch(int watch);
+  // Ends every watch and closes the descriptor; Watch gives none from then
+  // on.
+  void Close();
   // For a process about to end: the kernel takes milliseconds to tear the
   // watches down once the last descriptor of them closes, and the end of
   // the process would wait for it. A short-lived child that holds nothing

@@ -182,7 +182,11 @@ class HostDos final : public Dos {
   ResolvedPath ResolveForCreate(std::string_view path);
   // What lstat tells of the entry a create would replace; false for none.
   static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
-  static int CreateHostFile(const std::string& hostPath, bool replacing, std::uint16_t attribute);
+  static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
+  // The host refused a descriptor (`hostErrno` EMFILE or ENFILE): the
+  // machine gives up those it holds for itself. True when it held any, and
+  // the call is then tried again.
+  bool GiveUpOwnDescriptors(int hostErrno);
   static bool ReplacedFileUsable(int fd);
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);

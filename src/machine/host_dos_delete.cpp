@@ -1,4 +1,5 @@
 // HostDos: deleting a file by its path (41h).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,11 +26,12 @@ DosStatus HostDos::Delete(std::string_view path) {
     struct stat info {};
     const bool known = resolved.exactEntry.has_value();  // the look-up's own lstat of it
     if (known) info = *resolved.exactEntry;
-    if ((known || ::lstat(hostPath.c_str(), &info) == 0) &&
+    if ((known ||
+         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) &&
         (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
-    if (::unlink(hostPath.c_str()) != 0) {
+    if (::unlinkat(resolved.At(), resolved.AtPath().c_str(), 0) != 0) {
       const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
                                          HostCall{"unlink", hostPath});
       if (failure.retry) continue;

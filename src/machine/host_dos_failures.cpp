@@ -38,6 +38,11 @@ HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool 
 HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) {
   // A directory part not found: the operation's later calls look again.
   index_.ForgetStepStamps();
+  // A listing refused for want of a descriptor: the machine's own go
+  // first, and the call is tried once more without them.
+  if (attempt + 1 < kCriticalAttempts && GiveUpOwnDescriptors(resolved.hostErrno)) {
+    return Failure{true, DosError::kNone, DosError::kNone, false};
+  }
   if (resolved.hostErrno != 0) {
     return HostFailed(resolved.hostErrno, HostActivity::kOther, true, resolved.drive, attempt);
   }

@@ -19,12 +19,8 @@ ResolvedPath HostDos::ResolveForCreate(std::string_view path) {
   // The directory's index tells whether the name exists (in any case): the
   // stat that keeps the index valid is the only look-up before the create
   // on the common road.
-  ResolvedPath resolved = resolver_.Resolve(path, Lookup::kRememberedDirectory);
-  if (resolved.name.empty()) {
-    resolver_.Confirm(resolved, path);
-  } else {
-    resolver_.LookUpInIndex(resolved, path);
-  }
+  ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+  resolver_.LookUpInIndex(resolved);
   return resolved;
 }
 
@@ -33,17 +29,26 @@ bool HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& info) {
     info = *resolved.exactEntry;  // the look-up's own lstat of this entry
     return true;
   }
-  return resolved.existing && ::lstat(resolved.HostPath().c_str(), &info) == 0;
+  return resolved.existing &&
+         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int HostDos::CreateHostFile(const std::string& hostPath, bool replacing, std::uint16_t attribute) {
+int HostDos::CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute) {
   const mode_t mode = (attribute & 0x01) != 0 ? 0444 : 0666;
   // A name believed free is taken only if it still is; an entry that has
   // come meanwhile is judged as an existing one on the next attempt.
   const int fresh = replacing ? 0 : O_EXCL;
-  return ::open(hostPath.c_str(),
-                O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | fresh,
-                mode);
+  return ::openat(
+      resolved.At(), resolved.AtPath().c_str(),
+      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | fresh, mode);
+}
+
+bool HostDos::GiveUpOwnDescriptors(int hostErrno) {
+  if (hostErrno != EMFILE && hostErrno != ENFILE) return false;
+  // Both give up what they hold, whichever held any.
+  const bool resolverGaveUp = resolver_.GiveUpDescriptors();
+  const bool indexGaveUp = index_.GiveUpDescriptors();
+  return resolverGaveUp || indexGaveUp;
 }
 
 bool HostDos::ReplacedFileUsable(int fd) {
@@ -100,12 +105,16 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
         return Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
       }
     }
-    const int fd = CreateHostFile(hostPath, exists, attribute);
+    const int fd = CreateHostFile(resolved, exists, attribute);
     if (fd < 0) {
       const int createErrno = errno;
+      // The machine's own descriptors go first, and the create is tried
+      // once more without them.
+      if (GiveUpOwnDescriptors(createErrno)) continue;
       if (createErrno == EEXIST || createErrno == ELOOP) {
         struct stat found {};
-        if (::lstat(hostPath.c_str(), &found) == 0 && RefusesAccess(found, true)) {
+        if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+            RefusesAccess(found, true)) {
           return RefuseEntry(hostPath, found);
         }
         if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
@@ -140,33 +149,36 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
     // that need the file's mode and identity follow on the open descriptor.
-    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kRememberedDirectory);
-    if (resolved.DirectoryFound() && resolved.name.empty()) resolver_.Confirm(resolved, path);
+    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
-    int fd = ::open(resolved.HostPath().c_str(), flags);
+    int fd = ::openat(resolved.At(), resolved.AtPath().c_str(), flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-      // No entry with exactly these bytes (or the directory is gone): the
-      // directory's index tells of a case variant.
-      resolver_.LookUpAfterExactMiss(resolved, path);
+      // No entry with exactly these bytes: the directory's index tells of a
+      // case variant.
+      resolver_.LookUpAfterExactMiss(resolved);
       if (!resolved.DirectoryFound()) {
         const Failure failure = PathFailed(resolved, attempt);
         if (failure.retry) continue;
         return Fail<Handle>(failure);
       }
       if (!resolved.existing) return Fail<Handle>(DosError::kFileNotFound);
-      fd = ::open(resolved.HostPath().c_str(), flags);
+      fd = ::openat(resolved.At(), resolved.AtPath().c_str(), flags);
     }
     if (fd < 0) {
+      const int openErrno = errno;
+      // The machine's own descriptors go first, and the open is tried once
+      // more without them.
+      if (GiveUpOwnDescriptors(openErrno)) continue;
       // The refusals that do not depend on the host's answer come first, as
       // they would if the entry had been looked at before the open.
-      const int openErrno = errno;
       struct stat info {};
-      if (::lstat(resolved.HostPath().c_str(), &info) == 0 && RefusesAccess(info, access != 0)) {
+      if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          RefusesAccess(info, access != 0)) {
         return RefuseEntry(resolved.HostPath(), info);
       }
       const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,

@@ -1,5 +1,6 @@
 // HostDos: the current drive and directory, and the directory search (4Eh,
 // 4Fh) with its 43-byte transfer area.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -91,7 +92,7 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
   if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
-  ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kRememberedDirectory);
+  ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kDirectory);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
   // search needs neither the directory's listing nor a second stat of it.
@@ -102,10 +103,10 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     // lstat: a link is never followed (it is not a regular file, so no
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
-    exactFound = ::lstat(exact.c_str(), &exactInfo) == 0;
+    const std::string& from = resolved.held ? resolved.name : exact;
+    exactFound = ::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0;
     if (exactFound) index_.KeepStepEntry(exact, exactInfo);
   }
-  if (!exactFound) resolver_.Confirm(resolved, pattern);
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
   if (resolved.name.empty()) return Fail<Nothing>(DosError::kNoMoreFiles);
 

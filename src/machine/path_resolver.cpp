@@ -1,5 +1,7 @@
 #include "machine/path_resolver.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -48,6 +50,15 @@ bool IsHostDirectory(const std::string& path) {
 
 std::string ResolvedPath::HostPath() const {
   return Join(directory, existing ? *existing : name);
+}
+
+int ResolvedPath::At() const {
+  return held ? held->fd() : AT_FDCWD;
+}
+
+std::string ResolvedPath::AtPath() const {
+  if (!held) return HostPath();
+  return existing ? *existing : name;
 }
 
 std::string_view PathResolver::FirstSpelling(const std::string& parent,
@@ -170,16 +181,70 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
 bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
   const auto found = remembered_.find(parsed.key);
   if (found == remembered_.end()) return false;
-  for (const auto& [directory, stamp] : found->second.inexact) {
+  const Remembered& kept = found->second;
+  for (const auto& [directory, stamp] : kept.inexact) {
     const std::optional<DirectoryStamp> now = index_.StepStamp(directory);
     if (!now || *now != stamp) {
       remembered_.erase(found);
       return false;
     }
   }
-  result.directory = found->second.host;
-  result.confirmed = false;
+  // The one check on the common road: the directory's own stamp (what its
+  // watch told, else one stat) still shows the directory first reached.
+  // Else the path is walked again, and reaches that directory under its
+  // path as it is now or is not found.
+  const std::optional<DirectoryStamp> now = index_.StepStamp(kept.host);
+  if (!now || now->device != kept.identity.device || now->inode != kept.identity.inode) {
+    remembered_.erase(found);
+    return false;
+  }
+  result.directory = kept.host;
+  result.stamp = now;
+  result.held = kept.held;
   return true;
+}
+
+void PathResolver::Settle(const std::string& key, Remembered remembered, ResolvedPath& result) {
+  // Held first and then looked at through the descriptor, so that the
+  // identity is that of the directory the calls will act in.
+  std::shared_ptr<HeldDirectory> held;
+  if (!descriptorsGivenUp_) {
+    held = std::make_shared<HeldDirectory>(remembered.host);
+    if (held->fd() < 0) held.reset();
+  }
+  struct stat info {};
+  const bool seen =
+      held ? ::fstat(held->fd(), &info) == 0 : ::stat(remembered.host.c_str(), &info) == 0;
+  if (!seen || !S_ISDIR(info.st_mode)) {
+    result.error = DosError::kPathNotFound;
+    return;
+  }
+  const Identity now{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+  const auto [known, first] = identities_.try_emplace(key, now);
+  if (!first && known->second != now) {
+    // Another directory stands where the path first led: the first one
+    // was renamed, replaced or removed meanwhile.
+    result.error = DosError::kPathNotFound;
+    return;
+  }
+  result.directory = remembered.host;
+  result.stamp = StampFrom(info);
+  result.held = held;
+  remembered.identity = now;
+  remembered.held = std::move(held);
+  remembered_[key] = std::move(remembered);
+}
+
+bool PathResolver::GiveUpDescriptors() {
+  descriptorsGivenUp_ = true;
+  bool gaveUp = false;
+  for (auto& [key, kept] : remembered_) {
+    if (!kept.held) continue;
+    kept.held.reset();
+    gaveUp = true;
+  }
+  return gaveUp;
 }
 
 void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
@@ -188,25 +253,20 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   if (!given.walkKnown) full = ParseFully(given.source, relativeTo);
   const Parsed& parsed = given.walkKnown ? given : full;
   const std::string& mount = *drives_.Mount(parsed.drive);
+  if (remembered_.size() >= kRememberedLimit) remembered_.clear();
   if (parsed.walk.empty()) {
     // A drive mounted on a missing directory, or on a file, has no root.
-    result.stamp = index_.StepStamp(mount);
-    if (!result.stamp) result.error = DosError::kPathNotFound;
-    result.directory = mount;
+    Settle(parsed.key, Remembered{mount, {}, {}, {}}, result);
     return;
   }
-  if (remembered_.size() >= kRememberedLimit) remembered_.clear();
 
   // Fast road: the whole directory part exists as spelled, with the entries
   // the user named where the components stand for them.
   std::string directory = mount;
   for (std::string_view part : parsed.walk)
     directory = Join(directory, FirstSpelling(directory, part));
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    result.directory = directory;
-    result.stamp = StampFrom(info);
-    remembered_[parsed.key] = Remembered{directory, {}};
+  if (IsHostDirectory(directory)) {
+    Settle(parsed.key, Remembered{directory, {}, {}, {}}, result);
     return;
   }
   Remembered remembered;
@@ -220,9 +280,8 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
     }
     directory = std::move(*next);
   }
-  result.directory = directory;
   remembered.host = directory;
-  remembered_[parsed.key] = std::move(remembered);
+  Settle(parsed.key, std::move(remembered), result);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) {
@@ -240,51 +299,22 @@ void PathResolver::LookUpLast(ResolvedPath& result) {
   // exact name) is taken as it was then.
   std::optional<struct stat> kept = index_.TakeStepEntry(exact);
   struct stat info {};
-  if (kept || ::lstat(exact.c_str(), &info) == 0) {
+  const std::string& from = result.held ? result.name : exact;
+  if (kept || ::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (kept) info = *kept;
     result.existing = result.name;
     result.exactEntry = info;
-    result.confirmed = true;
     return;
   }
-  const int lookUpErrno = errno;
-  if (!ConfirmStamp(result)) return;  // the remembered directory is gone
-  if (lookUpErrno != ENOENT) {
-    result.hostErrno = lookUpErrno;
+  if (errno != ENOENT) {
+    result.hostErrno = errno;
     return;
   }
   LookUpVariants(result);
 }
 
-bool PathResolver::ConfirmStamp(ResolvedPath& resolved) {
-  if (resolved.confirmed) return true;
-  resolved.stamp = index_.StepStamp(resolved.directory);
-  resolved.confirmed = resolved.stamp.has_value();
-  return resolved.confirmed;
-}
-
-ResolvedPath PathResolver::Afresh(std::string_view dosPath, Lookup lookup) {
-  std::string relativeTo;
-  const Parsed parsed = Parse(dosPath, relativeTo);
-  remembered_.erase(parsed.key);
-  ResolvedPath fresh;
-  fresh.drive = parsed.drive;
-  if (!parsed.mounted) {
-    fresh.error = DosError::kPathNotFound;
-    return fresh;
-  }
-  fresh.name = parsed.name;
-  ResolveWalk(parsed, fresh);
-  if (lookup == Lookup::kEntry && fresh.DirectoryFound() && !fresh.name.empty()) LookUpLast(fresh);
-  return fresh;
-}
-
-void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath) {
+void PathResolver::LookUpInIndex(ResolvedPath& resolved) {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
-  if (!ConfirmStamp(resolved)) {
-    resolved = Afresh(dosPath, Lookup::kEntry);
-    return;
-  }
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
       index_.CaseVariants(resolved.directory, resolved.name, false, known);
@@ -297,13 +327,8 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved, std::string_view dosPat
   resolved.ambiguous = !resolved.existing && variants.size() > 1;
 }
 
-void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath) {
-  if (!resolved.DirectoryFound()) return;
-  if (!ConfirmStamp(resolved)) {
-    resolved = Afresh(dosPath, Lookup::kEntry);
-    return;
-  }
-  LookUpVariants(resolved);
+void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved) {
+  if (resolved.DirectoryFound()) LookUpVariants(resolved);
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
@@ -322,23 +347,12 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
     return result;
   }
   result.name = parsed.name;
-  const bool recalled = Recall(parsed, result);
-  if (!recalled) {
+  if (!Recall(parsed, result)) {
     ResolveWalk(parsed, result);
     if (!result.DirectoryFound()) return result;
   }
-  if (lookup == Lookup::kEntry && !result.name.empty()) {
-    LookUpLast(result);
-    if (result.confirmed) return result;
-    return Afresh(dosPath, Lookup::kEntry);  // the remembered directory is gone
-  }
-  if (lookup == Lookup::kDirectory) Confirm(result, dosPath);
+  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
   return result;
-}
-
-void PathResolver::Confirm(ResolvedPath& resolved, std::string_view dosPath) {
-  if (!resolved.DirectoryFound() || ConfirmStamp(resolved)) return;
-  resolved = Afresh(dosPath, Lookup::kDirectory);
 }
 
 }  // namespace morvalen::machine

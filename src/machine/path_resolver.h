@@ -8,21 +8,24 @@
 // component of a file resolves only by exact bytes or by being the one entry
 // equal to it ignoring case.
 //
+// A directory keeps its identity: once the directory part of a path has
+// resolved, the host directory it reached (device and inode) is the one
+// every later resolution of that path must reach, else the path is not
+// found. The directory is held by a descriptor, so that the calls on its
+// files act in it (the *at calls) even should it be moved meanwhile.
+//
 // The directory part of a path is remembered once resolved, so that a run
 // that works in one directory does not walk it component by component on
 // every call. A remembered directory stays in use while every directory in
-// which a component was found by case or DOS form keeps its stamp (the only
-// host checks on the common road; an entry the user named needs none);
-// whether the directory itself
-// still exists is confirmed by the call that uses it: a look-up of the last
-// component that succeeds confirms it, one that fails with "no such entry"
-// leads to a stat of the directory, and a directory gone from the host sends
-// the path through the whole resolution again.
+// which a component was found by case or DOS form keeps its stamp, and its
+// own stamp (what the watch told, else one stat) still shows the directory
+// first reached; when it does not, the path is walked again.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +36,7 @@
 #include "machine/directory_index.h"
 #include "machine/dos.h"
 #include "machine/drive_mounts.h"
+#include "machine/held_directory.h"
 #include "machine/named_paths.h"
 
 namespace morvalen::machine {
@@ -53,15 +57,18 @@ struct ResolvedPath {
   // What lstat told of the entry with exactly the bytes of `name`, when one
   // exists (then `existing` is `name`).
   std::optional<struct stat> exactEntry;
-  // The directory is known to exist in this call (a stat of it or a look-up
-  // in it succeeded). A remembered directory starts out unconfirmed.
-  bool confirmed = true;
   // The stamp of `directory` when this call took it.
   std::optional<DirectoryStamp> stamp;
+  // The descriptor of `directory`, when the machine holds one.
+  std::shared_ptr<const HeldDirectory> held;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
   // The host path of the existing entry, or of `name` when there is none.
   std::string HostPath() const;
+  // The same entry for the *at calls: the directory they start from (the
+  // held descriptor, else the working directory) and the path from there.
+  int At() const;
+  std::string AtPath() const;
 };
 
 // What a resolution looks up besides the directory part of a path.
@@ -69,12 +76,9 @@ enum class Lookup : std::uint8_t {
   // The last component too: lstat of its exact bytes, then the directory's
   // index.
   kEntry,
-  // The directory alone, known to exist when Resolve returns.
+  // The directory alone, known to be the one the path first reached when
+  // Resolve returns.
   kDirectory,
-  // The directory alone, for a caller that asks the host first: a
-  // remembered directory comes back unconfirmed, and the caller confirms it
-  // with Confirm() before it relies on a failed look-up in it.
-  kRememberedDirectory,
 };
 
 class PathResolver {
@@ -85,31 +89,37 @@ class PathResolver {
 
   ResolvedPath Resolve(std::string_view dosPath, Lookup lookup);
 
-  // Makes sure the directory of `resolved` (from Resolve of `dosPath` with
-  // `lookUpLast` false) exists: a stat of it, or, when the remembered
-  // directory is gone, the whole resolution again.
-  void Confirm(ResolvedPath& resolved, std::string_view dosPath);
-
   // For a caller that asked the host for the last component's exact bytes
-  // first and found no such entry (the host said "no such entry" or "not a
-  // directory"): confirms the directory and looks the name up in its index;
-  // a directory that is gone is resolved afresh and the name looked up there
-  // as Resolve does.
-  void LookUpAfterExactMiss(ResolvedPath& resolved, std::string_view dosPath);
+  // first and found no such entry: looks the name up in the directory's
+  // index among its case variants.
+  void LookUpAfterExactMiss(ResolvedPath& resolved);
 
   // Looks the last component up in the directory's index alone (its exact
-  // bytes among the names, else its case variants), the directory confirmed
-  // by the stat that validates the index; for a caller that does not need
-  // the entry's own stat when there is no such entry.
-  void LookUpInIndex(ResolvedPath& resolved, std::string_view dosPath);
+  // bytes among the names, else its case variants); for a caller that does
+  // not need the entry's own stat when there is no such entry.
+  void LookUpInIndex(ResolvedPath& resolved);
+
+  // The host refused a descriptor for a DOS open or create: the held
+  // directories are let go, and paths are resolved without holding any for
+  // the rest of the run (the identities still hold, checked by stat). False
+  // when none was held.
+  bool GiveUpDescriptors();
 
  private:
+  // Which host directory a path's directory part first reached.
+  struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
   // A resolved directory part: the host directory, and each directory in
   // which a component was found other than by its exact bytes, with the
   // stamp it had then.
   struct Remembered {
     std::string host;
     std::vector<std::pair<std::string, DirectoryStamp>> inexact;
+    Identity identity;
+    std::shared_ptr<const HeldDirectory> held;
   };
   // The parsed form of a DOS path.
   struct Parsed {
@@ -145,10 +155,9 @@ class PathResolver {
   void LookUpLast(ResolvedPath& result);
   // The last component among the case variants in the directory's index.
   void LookUpVariants(ResolvedPath& result);
-  // Confirms a remembered directory with its stamp; false when it is gone.
-  bool ConfirmStamp(ResolvedPath& resolved);
-  // The whole resolution once more, the remembered directory part dropped.
-  ResolvedPath Afresh(std::string_view dosPath, Lookup lookup);
+  // The directory a walk reached: held, its identity checked against the
+  // one the path first reached, and remembered.
+  void Settle(const std::string& key, Remembered remembered, ResolvedPath& result);
   // The spelling of `name` to try first in `parent`: the named entry it
   // stands for, when that one wins over the exact bytes, else `name`.
   std::string_view FirstSpelling(const std::string& parent, std::string_view name) const;
@@ -160,6 +169,9 @@ class PathResolver {
   DirectoryIndex& index_;
   NamedPaths named_;
   std::unordered_map<std::string, Remembered> remembered_;
+  // Kept for the whole run, also when the memory above is cleared.
+  std::unordered_map<std::string, Identity> identities_;
+  bool descriptorsGivenUp_ = false;
   std::optional<ParsedDirectory> lastParsed_;
 };
 

@@ -117,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"NoHandleLeft",
                     [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\r").HandleLimit(12); },
                     [](auto& dir) {
-                      // Descriptor 3 watches the directories (inotify),
-                      // 4 to 11 hold files 1 to 8; file 9 finds none.
+                      // The machine gives up its own descriptors: 3 to 11
+                      // hold files 1 to 9; file 10 finds none.
                       const std::string d = dir.string();
-                      return Expected{75, "? 50\r\n" + ProgressLines(1, 9) + kAccessError,
+                      return Expected{75, "? 50\r\n" + ProgressLines(1, 10) + kAccessError,
                                       "morvalen: open " + d +
-                                          "/_T009.TMP: Too many open files; ulimit -n is 12; "
-                                          "_T001.TMP.._T008.TMP stay in " +
+                                          "/_T010.TMP: Too many open files; ulimit -n is 12; "
+                                          "_T001.TMP.._T009.TMP stay in " +
                                           d + "\n"};
                     }},
         CommandCase{"LineFeedInput", [](auto& dir) { return BinaryRun{}.Temp(dir).Input("50\n"); },
@@ -198,12 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
             },
             [](auto& dir) {
               const std::string d = dir.string();
-              return Expected{75, "? 50\r\n" + ProgressLines(1, 3) + kAccessError,
+              return Expected{75, "? 50\r\n" + ProgressLines(1, 4) + kAccessError,
                               "morvalen: open " + d +
-                                  "/_T003.TMP: Too many open files; ulimit -n is 6; TEMP "
+                                  "/_T004.TMP: Too many open files; ulimit -n is 6; TEMP "
                                   "is unset, so the test files go to the root of drive "
                                   "C:, " +
-                                  d + "; _T001.TMP, _T002.TMP stay in " + d + "\n"};
+                                  d + "; _T001.TMP.._T003.TMP stay in " + d + "\n"};
             }},
         // Standard error is a file here, under the file size limit as well:
         // the host's line is cut to nothing, and the exit code is still the

@@ -1,6 +1,8 @@
 // Other processes change the host between the machine's operations: each
 // operation sees the host as it is now, whether the machine is told of
-// changes by watches or looks at stamps. One table, run both ways.
+// changes by watches or looks at stamps; a directory of the path is the one
+// the path first reached, or the path is not found. One table, run both
+// ways.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,20 +64,20 @@ const ChangeCase kChanges[] = {
        fs::rename(m.HostPath("top/data"), m.HostPath("top/was"));
        m.WriteFile("top/data/f.txt", "new");
      },
-     "new"},
+     "error 3"},
     {"a directory above replaced", [](ScriptedMachine& m) { m.WriteFile("top/data/f.txt", "old"); },
      "C:\\TOP\\DATA\\F.TXT", "old",
      [](ScriptedMachine& m) {
        fs::rename(m.HostPath("top"), m.HostPath("was"));
        m.WriteFile("top/data/F.txt", "new");
      },
-     "new"},
+     "error 3"},
     {"a directory removed", [](ScriptedMachine& m) { m.WriteFile("top/data/f.txt", "f"); },
      "C:\\TOP\\DATA\\F.TXT", "f", [](ScriptedMachine& m) { fs::remove_all(m.HostPath("top")); },
      "error 3"},
     {"an exact name beside the case variant",
      [](ScriptedMachine& m) { m.WriteFile("work/a.txt", "lower"); }, "C:\\WORK\\A.TXT", "lower",
-     [](ScriptedMachine& m) { m.WriteFile("WORK/A.TXT", "exact"); }, "exact"},
+     [](ScriptedMachine& m) { m.WriteFile("WORK/A.TXT", "exact"); }, "error 3"},
 };
 
 class ChangesSeen : public ::testing::TestWithParam<ChangeNotice> {};

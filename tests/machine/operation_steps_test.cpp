@@ -30,11 +30,12 @@ TEST(OperationSteps, EachOperationSeesTheHostAsItIsNow) {
   machine.Settle("work");
   EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "lower");
 
-  // Another process puts an exact-named directory beside the case variant.
+  // Another process puts an exact-named directory beside the case variant:
+  // the path now leads to another directory than the one it first reached.
   machine.WriteFile("WORK/A.TXT", "exact");
-  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "error 3");
   machine.Settle("");
-  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "error 3");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
   EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\A.TXT"), "lower");

@@ -17,7 +17,7 @@ namespace {
 
 using testing::ScriptedMachine;
 
-TEST(RememberedPaths, ADirectoryResolvedByCaseGivesWayToTheExactName) {
+TEST(RememberedPaths, ADirectoryResolvedByCaseStaysTheOneReached) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
   machine.WriteFile("work/a.txt", "lower");
@@ -25,10 +25,11 @@ TEST(RememberedPaths, ADirectoryResolvedByCaseGivesWayToTheExactName) {
   EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");
   EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");  // from memory
 
-  machine.WriteFile("WORK/A.TXT", "exact");  // beside the case variant
-  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "exact");
+  // An exact name beside the case variant would lead to another directory.
+  machine.WriteFile("WORK/A.TXT", "exact");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "error 3");
   machine.Settle("");
-  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "exact");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "error 3");
 
   std::filesystem::remove_all(machine.HostPath("WORK"));
   EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\A.TXT"), "lower");
@@ -108,7 +109,7 @@ TEST(RememberedPaths, AFileJustCreatedStillCountsForSharing) {
 }
 
 // A listed directory whose parent is moved away and replaced by another of
-// the same name: the listing of the old one must not answer for the new one.
+// the same name: neither the old one's listing nor the new one answers.
 TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
@@ -122,8 +123,8 @@ TEST(RememberedPaths, AListingDoesNotOutliveADirectoryReplacedAboveIt) {
   machine.Settle("");
   machine.Settle("top");
   machine.Settle("top/DATA");
-  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "second");
-  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 2");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\SECOND.TXT"), "error 3");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\TOP\\DATA\\FIRST.TXT"), "error 3");
 }
 
 // Paths in one directory one after another, with "." and ".." around them:
