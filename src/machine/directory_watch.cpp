@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__linux__)
@@ -65,6 +67,37 @@ DirectoryWatch::~DirectoryWatch() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+#if defined(__linux__)
+namespace {
+
+// What the child of CloseAfterExit holds, and the stack it runs on: it
+// shares this process's memory (CLONE_VM), so both must outlive the call,
+// and neither is touched by this process once the child runs.
+struct HandOff {
+  int watch = -1;
+  int parentGone = -1;
+};
+HandOff handOff;
+alignas(64) std::array<std::byte, 16384> handOffStack;
+
+int HoldUntilParentEnds(void* given) {
+  const HandOff& held = *static_cast<const HandOff*>(given);
+  // Nothing but the watch and the pipe: no terminal, no pipe of the
+  // caller, no test file is held open past this process's end.
+  const auto low = static_cast<unsigned>(std::min(held.watch, held.parentGone));
+  const auto high = static_cast<unsigned>(std::max(held.watch, held.parentGone));
+  if (low > 0) ::close_range(0, low - 1, 0);
+  if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+  ::close_range(high + 1, ~0U, 0);
+  char byte = 0;
+  while (::read(held.parentGone, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::_exit(0);
+}
+
+}  // namespace
+#endif
+
 void DirectoryWatch::CloseAfterExit() noexcept {
 #if defined(__linux__)
   // Without a watch ever set, the descriptor closes at once.
@@ -73,25 +106,18 @@ void DirectoryWatch::CloseAfterExit() noexcept {
   // this process's copy of the watch is then not the last one.
   int parentGone[2];
   if (::pipe2(parentGone, O_CLOEXEC) != 0) return;
+  handOff = HandOff{fd_, parentGone[0]};
   sigset_t all{};
   sigset_t before{};
   ::sigfillset(&all);
   // No handler of this process may run in the child.
   ::sigprocmask(SIG_SETMASK, &all, &before);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Nothing but the watch and the pipe: no terminal, no pipe of the
-    // caller, no test file is held open past this process's end.
-    const auto low = static_cast<unsigned>(std::min(fd_, parentGone[0]));
-    const auto high = static_cast<unsigned>(std::max(fd_, parentGone[0]));
-    if (low > 0) ::close_range(0, low - 1, 0);
-    if (high > low + 1) ::close_range(low + 1, high - 1, 0);
-    ::close_range(high + 1, ~0U, 0);
-    char byte = 0;
-    while (::read(parentGone[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::_exit(0);
-  }
+  // The child shares this process's memory, so that making it copies no
+  // page table; it runs on a small stack of its own and touches nothing
+  // else of this process's memory. Not vfork: this process would wait for
+  // the child, which waits for this process.
+  const int child = ::clone(HoldUntilParentEnds, handOffStack.data() + handOffStack.size(),
+                            CLONE_VM | SIGCHLD, &handOff);
   ::close(parentGone[0]);
   if (child < 0) ::close(parentGone[1]);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);

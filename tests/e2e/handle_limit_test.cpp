@@ -1,0 +1,85 @@
+// The question the program answers: how many files can one program hold
+// open? Under `ulimit -n N` the three standard handles take three
+// descriptors and the test files take the rest; the machine's own
+// descriptors (the directory watch, the held directories) never cost the
+// user a file. A trace the user asked for takes one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e/binary_run.h"
+#include "e2e/redirected_output.h"
+
+namespace morvalen::e2e {
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kAccessError = Report("Path/File access error", kOpenFileAddress);
+
+std::string TestFileName(int index) {
+  std::string digits = std::to_string(index);
+  while (digits.size() < 3) digits.insert(0, "0");
+  return "_T" + digits + ".TMP";
+}
+
+// Enough other entries that the directory is never listed whole, and the
+// machine holds a descriptor of it to probe names from.
+void FillLargeDirectory(const fs::path& directory) {
+  for (int i = 0; i < 8300; ++i) {
+    const std::string name = (directory / ("entry-" + std::to_string(i))).string();
+    const int fd = ::open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+}
+
+struct LimitCase {
+  const char* name;
+  unsigned limit;
+  bool trace = false;
+  bool largeTemp = false;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HandleLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(HandleLimit, HoldsAllButTheStandardHandles) {
+  const LimitCase& c = GetParam();
+  TemporaryDirectory temp;
+  TemporaryDirectory notes;
+  if (c.largeTemp) FillLargeDirectory(temp.path());
+  BinaryRun run = BinaryRun{}.Temp(temp.path()).Input("300\r").HandleLimit(c.limit);
+  if (c.trace) run.Set("MORVALEN_TRACE", (notes.path() / "trace").string());
+  const BinaryResult result = RunBinary(run);
+
+  const int held = static_cast<int>(c.limit) - 3 - (c.trace ? 1 : 0);
+  EXPECT_EQ(result.exitCode, 75);
+  EXPECT_EQ(result.output, "? 300\r\n" + ProgressLines(1, held + 1) + kAccessError);
+  // The files held open stay as they were when the run stopped: each with
+  // its three records.
+  std::map<std::string, std::string> files;
+  for (auto& [name, content] : FilesIn(temp.path())) {
+    if (name.starts_with("_T")) files[name] = content;
+  }
+  std::map<std::string, std::string> expected;
+  for (int i = 1; i <= held; ++i) expected[TestFileName(i)] = std::string(108, '\0');
+  EXPECT_EQ(files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(UlimitN, HandleLimit,
+                         ::testing::Values(LimitCase{"Four", 4}, LimitCase{"Five", 5},
+                                           LimitCase{"EightTraced", 8, true},
+                                           LimitCase{"Twenty", 20},
+                                           LimitCase{"SixtyFourLargeTemp", 64, false, true},
+                                           LimitCase{"TwoHundredFiftySix", 256}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace morvalen::e2e
