@@ -11,7 +11,10 @@ HostFailure MapHostError(int hostErrno, HostActivity activity) {
   };
   switch (hostErrno) {
     case ENOENT:
-      return plain(DosError::kFileNotFound);
+      // A create makes a missing last component: what is missing is the
+      // directory (removed since it was looked at).
+      return plain(activity == HostActivity::kCreating ? DosError::kPathNotFound
+                                                       : DosError::kFileNotFound);
     case ENOTDIR:
       return plain(DosError::kPathNotFound);
     case EACCES:

@@ -26,6 +26,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
+#include "e2e/trace_fifo.h"
 #include "support/tmux_session.h"
 
 namespace morvalen::e2e {
@@ -43,42 +44,6 @@ constexpr const char* kManyFiles = "200\r";
 constexpr const char* kThirdFileCreated = "_T003.TMP\" attribute=00h -> handle";
 
 // The progress lines of a run that gets through `count` files.
-// The reading end of a trace FIFO, opened before the run opens its end.
-class TraceFifo {
- public:
-  explicit TraceFifo(const fs::path& path) : path_(path) {
-    if (mkfifo(path.c_str(), 0600) != 0) return;
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0) fcntl(fd_, F_SETPIPE_SZ, 4096);
-  }
-  ~TraceFifo() {
-    if (fd_ >= 0) close(fd_);
-    fs::remove(path_);
-  }
-  TraceFifo(const TraceFifo&) = delete;
-  TraceFifo& operator=(const TraceFifo&) = delete;
-
-  const fs::path& path() const { return path_; }
-  // Reads the trace until it holds `text`; false after the deadline.
-  bool ReadUntil(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (seen_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd p{fd_, POLLIN, 0};
-      poll(&p, 1, 100);
-      char buffer[512];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n > 0) seen_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-  std::string seen_;
-};
-
 // A redirected run that the test can signal while it runs.
 class SignalledRun {
  public:

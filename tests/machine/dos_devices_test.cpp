@@ -56,6 +56,9 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
       {Call::kOpen, "C:\\TMP\\..\\TMP.\\README", DosError::kNone, kDiskFileOnC},
       {Call::kOpen, "C:\\ARCHIVE\\OLD.TXT", DosError::kNone, kDiskFileOnC},  // by DOS form
       {Call::kOpen, "C:\\ARCHIVE.\\OLD.TXT", DosError::kNone, kDiskFileOnC},
+      // A one-letter component is no different.
+      {Call::kOpen, "C:\\A.\\B", DosError::kNone, kDiskFileOnC},
+      {Call::kCreate, "C:\\A\\N.", DosError::kNone, kDiskFileOnC, nullptr, "+A/N"},
       {Call::kOpen, "C:\\TMP..\\_T001.TMP", DosError::kPathNotFound},  // two dots stay
       {Call::kOpen, "C:\\TMP\\README..", DosError::kFileNotFound},
       {Call::kCreate, "C:\\TMP.\\NEW.", DosError::kNone, kDiskFileOnC, nullptr, "+tmp/NEW"},
@@ -102,6 +105,7 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
     machine.WriteFile("tmp/con", "another");
     machine.WriteFile("aux/OLD.TXT", "old");
     machine.WriteFile("archive./OLD.TXT", "old");
+    machine.WriteFile("A/B", "one letter");
     auto expected = HostTree(machine);
     std::vector<CriticalError> seen;
     machine.dos().SetVector(0x24, InterruptVector{0x1234, 0x0010, [&](const CriticalError& e) {
