@@ -84,6 +84,10 @@ class HostDos final : public Dos {
   const VectorTable& vectors() const { return vectors_; }
   const MemoryArena& memory() const { return memory_; }
   DirectoryIndex& directoryIndex() { return index_; }
+  // The host refused a descriptor (`hostErrno` EMFILE or ENFILE): the
+  // machine gives up those it holds for itself. True when it held any, and
+  // the call is then tried again.
+  bool GiveUpOwnDescriptors(int hostErrno);
   // DOS handles currently open, the standard ones included.
   std::size_t OpenHandleCount() const { return handles_.size(); }
   // The last host call that failed, if one did.
@@ -183,10 +187,7 @@ class HostDos final : public Dos {
   // What lstat tells of the entry a create would replace; false for none.
   static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
   static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
-  // The host refused a descriptor (`hostErrno` EMFILE or ENFILE): the
-  // machine gives up those it holds for itself. True when it held any, and
-  // the call is then tried again.
-  bool GiveUpOwnDescriptors(int hostErrno);
+
   static bool ReplacedFileUsable(int fd);
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
