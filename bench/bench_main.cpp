@@ -170,6 +170,7 @@ bool ParseOption(const std::vector<std::string>& args, std::size_t& i, Options& 
 bool RunFigures(Bench& bench, const Options& options) {
   if (options.profile) {
     Print(bench.HostCallsPerFile());
+    Print(bench.ExitHandOff());
     return true;
   }
   bool allMet = true;

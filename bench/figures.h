@@ -63,6 +63,7 @@ class Bench {
   Figure TerminalOutput();    // 4
   Figure PeakMemory();        // 5
   Figure HostCallsPerFile();  // the profile, on request
+  Figure ExitHandOff();       // the profile, on request
 
  private:
   Figure NotRunning(Figure figure) const;
