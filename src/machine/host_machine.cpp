@@ -100,7 +100,14 @@ HostMachine::HostMachine()
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {
     RestoreTerminal();
-    if (report_) WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
+    if (report_) {
+      WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
+    } else if (const std::optional<std::string> old = dos_->OldDosLine()) {
+      WriteErrorLine(*old);
+    }
+    if (const std::optional<std::string> lost = dos_->StdoutWriteErrorLine()) {
+      WriteErrorLine(*lost);
+    }
     dos_->directoryIndex().CloseWatchAfterExit();
     ::_exit(code);
   };

@@ -49,7 +49,10 @@ class HostMachine final : public Machine, private SignalClient {
   BiosData& bios() override { return bios_; }
   // Kept for the end of the process: once the terminal is back, one line
   // on standard error says what happened in the host's words.
-  void NoteErrorReport(ErrorReportNote note) override { report_ = std::move(note); }
+  void NoteErrorReport(ErrorReportNote note) override {
+    dos_->NoteFilesHeld();
+    report_ = std::move(note);
+  }
 
   HostDos& hostDos() { return *dos_; }
 

@@ -184,12 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
               return BinaryRun{}.Temp(dir / "work-directory").Input("256\r").HandleLimit(300);
             },
             [](auto& dir) {
-              return Expected{52,
-                              "? 256\r\n" + ProgressLines(1, 256) +
-                                  Report("Bad file name or number", kOpenFileAddress),
-                              "morvalen: run-time error 52, no host call failed; "
-                              "_T001.TMP.._T255.TMP stay in " +
-                                  (dir / "work-directory").string() + "\n"};
+              return Expected{
+                  52,
+                  "? 256\r\n" + ProgressLines(1, 256) +
+                      Report("Bad file name or number", kOpenFileAddress),
+                  "morvalen: run-time error 52: the run-time has file numbers 1 to 255; "
+                  "_T001.TMP.._T255.TMP stay in " +
+                      (dir / "work-directory").string() + "\n"};
             }},
         CommandCase{
             "TempUnset",

@@ -146,7 +146,7 @@ TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
   // it in the host's words, on the row after the key prompt.
   Screen screen = run.terminal().Screen();
   ASSERT_GE(screen.size(), 7U);
-  EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/MISSING: "))
+  EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/missing: "))
       << screen[6];
   screen.resize(6);
   EXPECT_EQ(screen,
