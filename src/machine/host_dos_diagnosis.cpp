@@ -176,10 +176,7 @@ void HostDos::FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts) 
   for (const std::string_view path : closed) {
     ResolvedPath file;
     struct stat info {};
-    if (!present(path, file, info)) continue;
-    // The entry a failed open met was never this run's file.
-    if (failedCall_ && failedCall_->name == "open" && failedCall_->path == file.HostPath()) continue;
-    if (!foreign(file, info)) KeepClosed(facts.kept, file);
+    if (present(path, file, info) && !foreign(file, info)) KeepClosed(facts.kept, file);
   }
 }
 

@@ -40,9 +40,9 @@ std::optional<std::string> HostDos::TempAsHostPath(std::string_view value) const
 bool HostDos::ReachedAsItStands(std::string_view temp, const struct stat& named) {
   const DosPathReading reading =
       ReadDosPath(std::string(temp) + std::string(kTestFile), drives_, config_.currentDrive);
-  if (reading.fault != DosNameFault::kNone) return false;
+  // A name the run-time refuses has no DOS path, and a path that does not
+  // resolve no directory: stat refuses both.
   const ResolvedPath resolved = resolver_.Resolve(reading.path, Lookup::kDirectory);
-  if (!resolved.DirectoryFound()) return false;
   struct stat reached {};
   return ::stat(resolved.directory.c_str(), &reached) == 0 && SameEntry(reached, named);
 }

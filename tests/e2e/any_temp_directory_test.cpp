@@ -105,15 +105,14 @@ TEST_P(AnyTempDirectory, FilesGoToTheDirectoryNamed) {
   EXPECT_EQ(result.exitCode, 75);
   const std::string records(108, '\0');
   const fs::path relative = fs::path(GetParam().directory);
-  const std::map<std::string, std::string> expected{
-      {(relative / "_T001.TMP").string(), records},
-      {(relative / "_T002.TMP").string(), records},
-      {(relative / "_T003.TMP").string(), "blocker"}};
+  const std::map<std::string, std::string> expected{{(relative / "_T001.TMP").string(), records},
+                                                    {(relative / "_T002.TMP").string(), records},
+                                                    {(relative / "_T003.TMP").string(), "blocker"}};
   EXPECT_EQ(Left(), expected);
   const std::string temp = Temp();
-  const std::string spelled = temp.starts_with('/')
-                                  ? temp
-                                  : (root_.path() / GetParam().workingDirectory).string() + "/" + temp;
+  const std::string spelled =
+      temp.starts_with('/') ? temp
+                            : (root_.path() / GetParam().workingDirectory).string() + "/" + temp;
   EXPECT_EQ(result.errorOutput, "morvalen: open " + spelled +
                                     "/_T003.TMP (Z:\\_T003.TMP): refused, a read-only file "
                                     "stands there; _T001.TMP.._T003.TMP stay in " +
@@ -142,14 +141,13 @@ std::vector<TempCase> Cases() {
       {"UpAndDown", "p/.cache", "p/q", "../.cache"},
   };
   const std::string refused = "+,;=[]\"<>|";
-  const std::vector<std::string> names = {"Plus",     "Comma",       "Semicolon", "Equals",
-                                          "Bracket",  "BracketClose", "Quote",    "Less",
-                                          "Greater",  "Bar"};
+  const std::vector<std::string> names = {"Plus",    "Comma",        "Semicolon", "Equals",
+                                          "Bracket", "BracketClose", "Quote",     "Less",
+                                          "Greater", "Bar"};
   for (std::size_t i = 0; i < refused.size(); ++i) {
     const std::string directory = std::string("p/a") + refused[i] + "b";
     cases.push_back({names[i], directory, "", "<root>/" + directory});
-    cases.push_back({names[i] + "FromTheWorkingDirectory", directory, "p",
-                     directory.substr(2)});
+    cases.push_back({names[i] + "FromTheWorkingDirectory", directory, "p", directory.substr(2)});
   }
   return cases;
 }
@@ -183,7 +181,8 @@ TEST(AnyTempDirectory, TempThatDosCanReadStaysAsItIs) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(FilesIn(root.path() / c.directory).empty());
     std::string rootDos;
-    for (char ch : root.path().string()) rootDos += ch == '/' ? '/' : static_cast<char>(std::toupper(ch));
+    for (char ch : root.path().string())
+      rootDos += ch == '/' ? '/' : static_cast<char>(std::toupper(ch));
     const std::string text = ReadAll(trace.path() / "trace");
     EXPECT_EQ(text.find("TEMP \""), std::string::npos);
     EXPECT_NE(text.find("3Ch create \"C:" + rootDos + "/" + c.dos + "\\_T001.TMP\""),

@@ -59,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto&) { return BinaryRun{}.Temp("C:\\A+B").Input("3\r"); }, 64,
                  [](auto&) { return OpenReport(1, "Bad file name"); },
                  [](auto&) {
-                   return std::string("morvalen: run-time error 64: TEMP is C:\\A+B, and DOS "
-                                      "cannot read it: \"A+B\" holds \"+\", which a DOS name "
-                                      "cannot hold\n");
+                   return std::string(
+                       "morvalen: run-time error 64: TEMP is C:\\A+B, and DOS "
+                       "cannot read it: \"A+B\" holds \"+\", which a DOS name "
+                       "cannot hold\n");
                  }},
         LineCase{"ADotAfterALongNameInADosPath",
                  [](auto&) { return BinaryRun{}.Temp("C:\\TMP\\Documents.old").Input("3\r"); }, 64,
@@ -82,27 +83,35 @@ INSTANTIATE_TEST_SUITE_P(
                           "cannot hold; stat " +
                           temp + ": No such file or directory\n";
                  }},
-        LineCase{"AnUnmountedDrive",
-                 [](auto&) { return BinaryRun{}.Temp("D:\\TMP").Input("3\r"); }, 76,
-                 [](auto&) { return OpenReport(1, "Path not found"); },
+        LineCase{"AnUnmountedDrive", [](auto&) { return BinaryRun{}.Temp("D:\\TMP").Input("3\r"); },
+                 76, [](auto&) { return OpenReport(1, "Path not found"); },
                  [](auto&) {
-                   return std::string("morvalen: run-time error 76: drive D: is not mounted; "
-                                      "MORVALEN_DRIVE_D=<host directory> mounts it\n");
+                   return std::string(
+                       "morvalen: run-time error 76: drive D: is not mounted; "
+                       "MORVALEN_DRIVE_D=<host directory> mounts it\n");
                  }},
-        LineCase{"ADriveMountedThroughALinkLoop",
+        LineCase{
+            "ADriveMountedThroughALinkLoop",
+            [](auto& dir) {
+              fs::create_symlink("loop", dir / "loop");
+              return BinaryRun{}.Set("MORVALEN_DRIVE_D", dir / "loop").Temp("D:\\").Input("3\r");
+            },
+            76, [](auto&) { return OpenReport(1, "Path not found"); },
+            [](auto& dir) {
+              const std::string loop = (dir / "loop").string();
+              return "morvalen: run-time error 76: stat " + loop +
+                     ": Too many levels of symbolic links; MORVALEN_DRIVE_D is " + loop + "\n";
+            }},
+        LineCase{"ADriveMountedOnAFile",
                  [](auto& dir) {
-                   fs::create_symlink("loop", dir / "loop");
-                   return BinaryRun{}
-                       .Set("MORVALEN_DRIVE_D", dir / "loop")
-                       .Temp("D:\\")
-                       .Input("3\r");
+                   std::ofstream(dir / "file") << "x";
+                   return BinaryRun{}.Set("MORVALEN_DRIVE_E", dir / "file").Temp("E:").Input("3\r");
                  },
                  76, [](auto&) { return OpenReport(1, "Path not found"); },
                  [](auto& dir) {
-                   const std::string loop = (dir / "loop").string();
-                   return "morvalen: run-time error 76: stat " + loop +
-                          ": Too many levels of symbolic links; MORVALEN_DRIVE_D is " + loop +
-                          "\n";
+                   const std::string file = (dir / "file").string();
+                   return "morvalen: run-time error 76: stat " + file +
+                          "/: Not a directory; MORVALEN_DRIVE_E is " + file + "\n";
                  }},
         LineCase{"ATempThroughALinkLoop",
                  [](auto& dir) {
@@ -132,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  255, [](auto&) { return std::string("\r\nRequires DOS 2.10 or later\r\n"); },
                  [](auto&) {
-                   return std::string("morvalen: fatal error 9800h: MORVALEN_DOS_VERSION is 2.0, "
-                                      "so DOS reports version 2.00, and the program needs 2.10 "
-                                      "or later\n");
+                   return std::string(
+                       "morvalen: fatal error 9800h: MORVALEN_DOS_VERSION is 2.0, "
+                       "so DOS reports version 2.00, and the program needs 2.10 "
+                       "or later\n");
                  }},
         LineCase{"DosBelowTwo",
                  [](auto& dir) {
@@ -142,15 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  255, [](auto&) { return std::string(); },
                  [](auto&) {
-                   return std::string("morvalen: MORVALEN_DOS_VERSION is 1.9, so DOS reports "
-                                      "version 1.90, and the program needs 2.10 or later\n");
+                   return std::string(
+                       "morvalen: MORVALEN_DOS_VERSION is 1.9, so DOS reports "
+                       "version 1.90, and the program needs 2.10 or later\n");
                  }},
-        LineCase{"AFullDisk",
-                 [](auto& dir) {
-                   return BinaryRun{}.Temp(dir).Input("3\r").Output(OutputSink::kDevFull);
-                 },
-                 1, [](auto&) { return std::string(); },
-                 [](auto&) { return std::string("morvalen: write error: No space left on device\n"); }},
+        LineCase{
+            "AFullDisk",
+            [](auto& dir) {
+              return BinaryRun{}.Temp(dir).Input("3\r").Output(OutputSink::kDevFull);
+            },
+            1, [](auto&) { return std::string(); },
+            [](auto&) { return std::string("morvalen: write error: No space left on device\n"); }},
         LineCase{"AReaderGone",
                  [](auto& dir) {
                    return BinaryRun{}.Temp(dir).Input("3\r").Output(OutputSink::kClosedPipe);

@@ -97,9 +97,9 @@ TEST(NormalizePath, ExamplesAndEdgeCases) {
 // whether a TEMP can be used as it stands): both read every name alike.
 TEST(NormalizePath, TheMachineReadsNamesAlike) {
   std::vector<PathCase> cases = kPathCases;
-  for (const std::string name : {"C:\\TMP\\.cache", "C:\\TMP\\a+b", "C:\\documents.old",
-                                 "/tmp/a.b.c", "x\\...", "C:\\A:B", "C:\\a\x1B[2J",
-                                 "q:x", "q:\\x", "1:x", "C:\\my dir\\\xC3\xBCn"}) {
+  for (const std::string name :
+       {"C:\\TMP\\.cache", "C:\\TMP\\a+b", "C:\\documents.old", "/tmp/a.b.c", "x\\...", "C:\\A:B",
+        "C:\\a\x1B[2J", "q:x", "q:\\x", "1:x", "C:\\my dir\\\xC3\xBCn"}) {
     cases.push_back(PathCase{name, "WORK", std::nullopt});
   }
   for (const PathCase& c : cases) {
