@@ -21,8 +21,14 @@ with a one-line report at the first step the system refuses.
 
 Piped input: a line ends with CR, not LF:  printf '50\r' | morvalen
 
+After a report one line on standard error says why in the host's words,
+such as this one (shown wrapped) when TEMP=/tmp/x does not exist:
+  morvalen: stat /tmp/x: No such file or directory; TEMP is /tmp/x, which
+  DOS reads as C:/TMP/X
+
 Environment:
-  TEMP                     directory of the test files: a host path (/tmp)
+  TEMP                     directory of the test files: any host directory,
+                           absolute or relative (/tmp, ~/.cache, a+b.c.d),
                            or a DOS path (C:\TMP); unset: the root of C:
   NO87                     set: no coprocessor; its value is printed first
   MORVALEN_DRIVE_<L>=DIR   drive L: is host directory DIR (C: is / unless set)
