@@ -44,6 +44,7 @@ class SignalledRun {
     std::string input{};
     bool closeOutput = false;
     std::optional<rlim_t> fileSizeLimit{};
+    std::vector<int> ignored{};  // ignored when the run starts (nohup, trap '')
   };
 
   explicit SignalledRun(const Setup& setup) {
@@ -79,6 +80,7 @@ class SignalledRun {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      for (const int s : setup.ignored) signal(s, SIG_IGN);
       execve(binary.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -164,6 +166,29 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
 
 INSTANTIATE_TEST_SUITE_P(Each, SignalsRedirected, ::testing::ValuesIn(kFatalSignals),
                          SignalTestName);
+
+// A signal ignored when the run started (nohup, a job started with `&` by
+// a shell without job control) stays ignored: sent mid-run, it does not
+// end the run, which goes on to its normal end.
+TEST(SignalsIgnoredAtStart, StayIgnoredAndTheRunGoesOn) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT}) {
+    TemporaryDirectory temp;
+    TemporaryDirectory notes;
+    TraceFifo trace(notes.path() / "trace");
+    SignalledRun run(
+        {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
+         .input = kManyFiles,
+         .ignored = {signal}});
+    ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
+    run.Signal(signal);
+    EXPECT_TRUE(trace.ReadUntil("4Ch exit code=00h")) << SignalName(signal);
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << SignalName(signal) << " status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << SignalName(signal);
+    EXPECT_EQ(run.Output(), "? 200\r\n" + ProgressLines(1, 200)) << SignalName(signal);
+    EXPECT_TRUE(FilesIn(temp.path()).empty()) << SignalName(signal);
+  }
+}
 
 // What the host refuses, and the standard handles the run found closed.
 struct RedirectedCase {
