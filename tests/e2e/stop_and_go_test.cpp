@@ -40,6 +40,13 @@ using Screen = testing::TerminalScreen;
 // An interactive shell on a tmux terminal that runs the program as a job.
 class JobShell {
  public:
+  // The process's state, as /proc tells it, is stopped.
+  static bool Stopped(pid_t pid) {
+    const std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+  }
+
   explicit JobShell(const std::string& name)
       : shell_(name, "PS1='$ ' exec bash --norc --noprofile -i") {}
 
@@ -59,10 +66,14 @@ class JobShell {
     shell_.SendKeys("Enter");
   }
   // Stops the job as the terminal's Ctrl-Z would, and waits for the shell
-  // to say so.
+  // to say so. The shell waits for the script only, not for the program
+  // beneath it, so the program is stopped first: what it writes as it stops
+  // comes before the shell's line.
   bool Stop() const {
     WaitUntil([&] { return !ReadHostFile(Note("pid")).empty(); });
     const auto pid = static_cast<pid_t>(std::stoi(ReadHostFile(Note("pid"))));
+    kill(pid, SIGTSTP);
+    if (!WaitUntil([&] { return Stopped(pid); })) return false;
     kill(-getpgid(pid), SIGTSTP);
     return Shows("Stopped");
   }
