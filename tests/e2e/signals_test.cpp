@@ -295,12 +295,12 @@ TEST_F(HostLimitsRedirected, ClosedStandardOutputStaysClosedBesideTheTrace) {
 class TerminalRun {
  public:
   TerminalRun(const std::string& name, const std::string& environment,
-              const std::string& redirection = "")
+              const std::string& redirection = "", const std::string& setup = "")
       : session_(name, "stty -g > " + Path("before") + "; sh -c 'ulimit -c 0; echo $$ > " +
-                           Path("pid") + "; exec env " + environment + " " + MORVALEN_BINARY +
-                           redirection + "'; echo $? > " + Path("exit.tmp") + "; stty -g > " +
-                           Path("after") + "; mv " + Path("exit.tmp") + " " + Path("exit") +
-                           "; exec sleep 600") {}
+                           Path("pid") + "; " + setup + " exec env " + environment + " " +
+                           MORVALEN_BINARY + redirection + "'; echo $? > " + Path("exit.tmp") +
+                           "; stty -g > " + Path("after") + "; mv " + Path("exit.tmp") + " " +
+                           Path("exit") + "; exec sleep 600") {}
 
   const TmuxSession& terminal() const { return session_; }
   pid_t Pid() const {
@@ -360,6 +360,29 @@ TEST_P(SignalsOnTerminal, PutTheTerminalBackAndKeepTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Each, SignalsOnTerminal, ::testing::ValuesIn(kFatalSignals),
                          SignalTestName);
+
+// Standard output closed, the screen on the controlling terminal, at the
+// handle limit: the terminal takes no standard handle, so the progress
+// lines and the report are lost output and never drawn, and the test files
+// hold their records only.
+TEST_F(SignalsOnTerminal, ClosedStandardOutputAtTheHandleLimitStaysClosed) {
+  TemporaryDirectory temp;
+  TerminalRun run("closed-output", "TEMP=" + temp.path().string(), "", "exec >&-; ulimit -n 8;");
+  // The prompt is lost output too: the run is at it once it reads keys.
+  ASSERT_TRUE(WaitUntil([&] { return run.terminal().ReadsKeys(); }));
+  run.terminal().SendKeys("50", true);
+  run.terminal().SendKeys("Enter");
+  EXPECT_EQ(run.ExitCode(), 75) << testing::ScreenText(run.terminal().Screen());
+  run.ExpectTerminalPutBack();
+  const testing::TerminalScreen screen = run.terminal().Screen();
+  for (const std::string& row : screen) {
+    EXPECT_EQ(row.find(" 36 "), std::string::npos) << testing::ScreenText(screen);
+    EXPECT_EQ(row.find("Path/File"), std::string::npos) << testing::ScreenText(screen);
+  }
+  const auto files = FilesIn(temp.path());
+  EXPECT_GE(files.size(), 2u);
+  for (const auto& [name, content] : files) EXPECT_EQ(content, std::string(108, '\0')) << name;
+}
 
 TEST_F(SignalsOnTerminal, ClosedStandardInputIsEndOfInput) {
   TemporaryDirectory temp;
