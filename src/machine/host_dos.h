@@ -196,8 +196,8 @@ class HostDos final : public Dos {
   // Fills in what the host knows of an open descriptor; returns its mode
   // (0 when the host cannot tell).
   static std::uint32_t Identify(OpenFile& file);
-  // Enters a file the machine opened; the handle is its descriptor (moved
-  // above the standard handles if the host gave one of 0 to 2). `file` is
+  // Enters a file the machine opened; the handle is its descriptor (never
+  // one of 0 to 2: those stay taken, see standard_placeholders.h). `file` is
   // identified here unless `identified` says it already is, or it is a new
   // regular file whose device and inode can wait (`file.identified` false).
   Handle Register(int fd, OpenFile file, bool identified = false);

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <string>
 
-#include "machine/above_standard.h"
 #include "machine/divide_signal.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
@@ -51,7 +50,7 @@ void WriteErrorLine(const std::string& line) {
 }
 
 int OpenControllingTerminal() {
-  return AboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 }  // namespace

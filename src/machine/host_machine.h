@@ -26,6 +26,7 @@
 #include "machine/host_dos.h"
 #include "machine/host_signals.h"
 #include "machine/machine.h"
+#include "machine/standard_placeholders.h"
 #include "machine/tracing_dos.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"
@@ -66,6 +67,8 @@ class HostMachine final : public Machine, private SignalClient {
   // After a signal broke into a wait for keys.
   void KeyWaitInterrupted();
 
+  // First of all, before anything opens a descriptor.
+  StandardPlaceholders placeholders_;
   std::unique_ptr<SignalHandling> signals_;
   int ownedTerminal_ = -1;  // /dev/tty, when opened for the screen
   std::unique_ptr<Video> video_;

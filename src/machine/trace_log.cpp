@@ -8,8 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "machine/above_standard.h"
-
 namespace morvalen::machine {
 namespace {
 
@@ -25,8 +23,7 @@ void ReportUnusableTrace(const std::string& path, int reason) {
 
 TraceLog TraceLog::ToFile(const std::string& path) {
   TraceLog log;
-  log.fd_ = AboveStandardHandles(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644));
+  log.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
   if (log.fd_ < 0) ReportUnusableTrace(path, errno);
   return log;
 }

@@ -249,22 +249,27 @@ TEST(LineEditorEdges, AnInputThatStartsPastTheEdgeStartsOnTheNextRow) {
 
 TEST(LineEditorLimit, TheKeyboardLineHoldsAtMost255Characters) {
   const std::string full(255, 'a');
+  const std::string oneShort(254, 'a');
   struct Case {
     const char* name;
+    std::string typed;
     Script afterPause;
     std::string line;
     int beeps;
   };
   const Case cases[] = {
-      {"one more is refused", T("b"), full, 1},
-      {"overtype inside still replaces", K(keys::kHome) + T("b"), "b" + full.substr(1), 0},
-      {"insert inside is refused", K(keys::kHome) + K(keys::kIns) + T("b"), full, 1},
-      {"a Tab whose blanks pass 255 is refused", K(keys::kBackspace, 5) + K(keys::kTab),
+      {"one more is refused", full, T("b"), full, 1},
+      {"overtype inside still replaces", full, K(keys::kHome) + T("b"), "b" + full.substr(1), 0},
+      {"insert inside is refused", full, K(keys::kHome) + K(keys::kIns) + T("b"), full, 1},
+      {"a Tab whose blanks pass 255 is refused", full, K(keys::kBackspace, 5) + K(keys::kTab),
        full.substr(5), 1},
+      {"insert inside takes the 255th", oneShort, K(keys::kHome) + K(keys::kIns) + T("b"),
+       "b" + oneShort, 0},
+      {"insert at the end takes the 255th", oneShort, K(keys::kIns) + T("b"), oneShort + "b", 0},
   };
   for (const Case& c : cases) {
     ConsoleRig rig({}, 80, 25, {0, 0});
-    rig.keys().Type(full);
+    rig.keys().Type(c.typed);
     rig.keys().Pause();
     rig.keys().Press(c.afterPause);
     rig.keys().Press(keys::kEnter);
