@@ -12,6 +12,7 @@ namespace morvalen::machine {
 namespace {
 
 constexpr std::uint16_t kInputPastEnd = 62;
+constexpr std::uint16_t kDivisionByZero = 11;
 constexpr std::uint16_t kBadFileNumber = 52;
 constexpr std::uint16_t kRequiresDos210 = 0x9800;
 
@@ -138,6 +139,10 @@ std::optional<std::string> RunTimeRefusal(const DiagnosisFacts& facts) {
   if (facts.drive) return ErrorName(facts.errorCode) + ": " + DriveReason(*facts.drive);
   if (facts.errorCode == kBadFileNumber) {
     return ErrorName(facts.errorCode) + ": the run-time has file numbers 1 to 255";
+  }
+  // Nothing in the program divides: the host's SIGFPE is the divide trap.
+  if (facts.errorCode == kDivisionByZero) {
+    return ErrorName(facts.errorCode) + ": the process was sent SIGFPE";
   }
   if (facts.errorCode == kRequiresDos210 && facts.versionAsked) {
     return ErrorName(facts.errorCode) + ": " + VersionReason(*facts.versionAsked);

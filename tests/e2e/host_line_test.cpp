@@ -204,6 +204,18 @@ TEST(HostLine, ControlBytesInADirectoryNameAreQuoted) {
   }
 }
 
+// A trace file that cannot be opened is said on one line too, its name
+// quoted.
+TEST(HostLine, ATraceThatCannotBeOpenedIsQuoted) {
+  TemporaryDirectory scratch;
+  const std::string missing = (scratch.path() / "no\x1B[2J" / "trace").string();
+  const BinaryResult result =
+      RunBinary(BinaryRun{}.Temp(scratch.path()).Set("MORVALEN_TRACE", missing).Input("1\r"));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errorOutput, "morvalen: no trace: cannot open '" + scratch.path().string() +
+                                    "/no'$'\\033''[2J/trace': No such file or directory\n");
+}
+
 // A read-only test file of another user stops the run at file 1: it stays,
 // and the line names it with its owner, not as a file of this run.
 TEST(HostLine, AnotherUsersFileIsNamedWithItsOwner) {

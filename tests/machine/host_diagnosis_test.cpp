@@ -98,6 +98,8 @@ TEST(HostDiagnosis, AReasonForEveryReport) {
     DiagnosisFacts facts;
     std::string line;
   };
+  DiagnosisFacts divide;
+  divide.errorCode = 11;
   DiagnosisFacts lastNumber;
   lastNumber.errorCode = 52;
   lastNumber.kept = {KeptFiles{"/t", {"_T001.TMP", "_T002.TMP", "_T003.TMP"}}};
@@ -141,6 +143,7 @@ TEST(HostDiagnosis, AReasonForEveryReport) {
   foreign.failedCall = FailedHostCall{"unlink", "/tmp/_T001.TMP", EPERM, {}};
   foreign.foreign = {ForeignEntry{"/tmp", "_T001.TMP", "bob"}};
   const Case cases[] = {
+      {"SignalFpe", divide, "morvalen: run-time error 11: the process was sent SIGFPE"},
       {"FileNumber256", lastNumber,
        "morvalen: run-time error 52: the run-time has file numbers 1 to 255; "
        "_T001.TMP.._T003.TMP stay in /t"},
