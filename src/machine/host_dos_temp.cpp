@@ -42,7 +42,12 @@ bool HostDos::ReachedAsItStands(std::string_view temp, const struct stat& named)
       ReadDosPath(std::string(temp) + std::string(kTestFile), drives_, config_.currentDrive);
   // A name the run-time refuses has no DOS path, and a path that does not
   // resolve no directory: stat refuses both.
+  // The resolution's own stamp of the directory saves a stat where it has one.
   const ResolvedPath resolved = resolver_.Resolve(reading.path, Lookup::kDirectory);
+  if (resolved.stamp) {
+    return resolved.stamp->device == static_cast<std::uint64_t>(named.st_dev) &&
+           resolved.stamp->inode == static_cast<std::uint64_t>(named.st_ino);
+  }
   struct stat reached {};
   return ::stat(resolved.directory.c_str(), &reached) == 0 && SameEntry(reached, named);
 }
