@@ -60,7 +60,8 @@ Exit status:
   n    the run stopped with the report of run-time error n
        (75 Path/File access error, 76 Path not found, 62 Input past end of file)
   130  Ctrl-C typed on the terminal: after *Break* and the key prompt the
-       process ends by SIGINT, so the shell sees 130 and a loop stops
+       process ends by SIGINT (the shell sees 130; an interactive shell
+       stops its loop)
   255  a break read from piped input (a 03h byte), fatal error, start-up
        failure or fault report
 
