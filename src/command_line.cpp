@@ -38,6 +38,8 @@ deletes it. It prints " 36  n" for file n (36 is the record length) and stops
 with a one-line report at the first step the system refuses.
 
 Piped input: a line ends with CR, not LF:  printf '50\r' | morvalen
+Keys at the prompt: Ctrl-C is the break; Ctrl-Z and Ctrl-D are typed
+characters, not a stop or the end of input.
 
 Options:
   --help                   show this text and exit
