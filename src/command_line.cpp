@@ -112,7 +112,7 @@ CommandRequest Answering(CommandRequest sofar, int code) {
 
 CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
   // getopt_long reads C strings and may reorder them: it gets copies, after
-  // the name it puts in its own messages.
+  // the program's name in the place of argv[0].
   std::vector<std::string> copies{"morvalen"};
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -120,9 +120,9 @@ CommandLine ReadCommandLine(std::span<const std::string_view> arguments) {
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
 
-  // "+": the options end at the first operand. optind 0: a fresh scan.
+  // "+": the options end at the first operand. The messages are the
+  // program's own, not getopt_long's.
   opterr = 0;
-  optind = 0;
   CommandRequest request = CommandRequest::kRun;
   for (int code = 0; (code = getopt_long(argc, argv.data(), "+", kOptions, nullptr)) != -1;) {
     switch (code) {
