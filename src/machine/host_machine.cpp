@@ -49,6 +49,15 @@ void WriteErrorLine(const std::string& line) {
   if (ignored) ::sigaction(SIGXFSZ, &sizeLimit, nullptr);
 }
 
+// Ends the process as the terminal's interrupt key would have: by SIGINT,
+// under the disposition the process started with (the machine's handlers
+// are gone by now). Started with SIGINT ignored or blocked, the process
+// ends with `code` instead.
+[[noreturn]] void EndAsInterrupted(std::uint8_t code) {
+  ::raise(SIGINT);
+  ::_exit(code);
+}
+
 int OpenControllingTerminal() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
@@ -108,6 +117,7 @@ HostMachine::HostMachine()
       WriteErrorLine(*lost);
     }
     dos_->directoryIndex().CloseWatchAfterExit();
+    if (interrupted_) EndAsInterrupted(code);
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));
