@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "machine/quoted_name.h"
 #include "version.h"
 
 namespace morvalen {
@@ -76,9 +77,13 @@ Exit status:
 The open files are limited by ulimit -n. See morvalen(1) for more.
 )";
 
+// An argument in a message, between quotes as the host's tools write it; one
+// that holds control bytes or bytes that are not UTF-8 is written in the
+// shell's quoting instead, so that nothing of it acts on the terminal.
 std::string Quoted(std::string_view argument) {
-  std::string quoted(1, '\'');
-  quoted += argument;
+  std::string quoted = machine::QuoteName(argument);
+  if (quoted != argument) return quoted;
+  quoted.insert(quoted.begin(), '\'');
   quoted += '\'';
   return quoted;
 }

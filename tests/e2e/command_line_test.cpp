@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&) {
                       return Expected{2, "", "morvalen: extra operand 'extra'\n" + kTryHelp};
                     }},
+        // An operand's control bytes are quoted, never written raw.
+        CommandCase{"OperandWithControlBytes", [](auto&) { return Arguments({"a\x1b[2J\rb"}); },
+                    [](auto&) {
+                      return Expected{
+                          2, "", "morvalen: extra operand 'a'$'\\033''[2J'$'\\r''b'\n" + kTryHelp};
+                    }},
         // After "--" an option's name is an operand like any other.
         CommandCase{"OperandAfterTheEndOfOptions",
                     [](auto&) {
