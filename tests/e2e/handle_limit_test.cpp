@@ -12,6 +12,7 @@
 #include <string>
 
 #include "e2e/binary_run.h"
+#include "e2e/test_files.h"
 #include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
@@ -19,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kAccessError = Report("Path/File access error", kOpenFileAddress);
-
-std::string TestFileName(int index) {
-  std::string digits = std::to_string(index);
-  while (digits.size() < 3) digits.insert(0, "0");
-  return "_T" + digits + ".TMP";
-}
 
 // Enough other entries that the directory is never listed whole, and the
 // machine holds a descriptor of it to probe names from.
@@ -68,9 +63,7 @@ TEST_P(HandleLimit, HoldsAllButTheStandardHandles) {
   for (auto& [name, content] : FilesIn(temp.path())) {
     if (name.starts_with("_T")) files[name] = content;
   }
-  std::map<std::string, std::string> expected;
-  for (int i = 1; i <= held; ++i) expected[TestFileName(i)] = std::string(108, '\0');
-  EXPECT_EQ(files, expected);
+  EXPECT_EQ(files, FirstPassFiles(held));
 }
 
 INSTANTIATE_TEST_SUITE_P(UlimitN, HandleLimit,

@@ -10,24 +10,12 @@
 #include <string>
 
 #include "e2e/binary_run.h"
+#include "e2e/test_files.h"
 #include "e2e/redirected_output.h"
 
 namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
-
-std::string TestFileName(int index) {
-  std::string digits = std::to_string(index);
-  while (digits.size() < 3) digits.insert(0, "0");
-  return "_T" + digits + ".TMP";
-}
-
-// Files 1..count, each holding its three records of 36 zero bytes.
-std::map<std::string, std::string> FirstPassFiles(int count) {
-  std::map<std::string, std::string> files;
-  for (int i = 1; i <= count; ++i) files[TestFileName(i)] = std::string(108, '\0');
-  return files;
-}
 
 void MakeReadOnlyFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

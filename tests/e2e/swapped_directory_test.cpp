@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "e2e/binary_run.h"
+#include "e2e/test_files.h"
 #include "e2e/trace_fifo.h"
 
 namespace morvalen::e2e {
@@ -28,12 +29,6 @@ constexpr const char* kFirstPass = "_T003.TMP\" attribute=00h -> handle";
 // The last file of the first pass has been made: what follows is the
 // second pass, which writes the rest of the records and deletes the files.
 constexpr const char* kSecondPass = "_T060.TMP\" attribute=00h -> handle";
-
-std::string TestFileName(int index) {
-  std::string digits = std::to_string(index);
-  while (digits.size() < 3) digits.insert(0, "0");
-  return "_T" + digits + ".TMP";
-}
 
 // Another program's files, named like test files.
 std::map<std::string, std::string> OtherProgramsFiles() {
