@@ -12,8 +12,8 @@
 #include <string>
 
 #include "e2e/binary_run.h"
-#include "e2e/test_files.h"
 #include "e2e/redirected_output.h"
+#include "e2e/test_files.h"
 
 namespace morvalen::e2e {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "e2e/binary_run.h"
-#include "e2e/test_files.h"
 #include "e2e/redirected_output.h"
+#include "e2e/test_files.h"
 
 namespace morvalen::e2e {
 namespace {

@@ -11,15 +11,10 @@
 #include <functional>
 #include <string>
 
+#include "machine/change_notices.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
-
-// How changes are noticed, by name in test output (found by the argument's
-// namespace, so outside the unnamed one).
-void PrintTo(ChangeNotice notice, std::ostream* out) {
-  *out << (notice == ChangeNotice::kWatch ? "watch" : "stamps");
-}
 
 namespace {
 
@@ -131,12 +126,7 @@ TEST_P(ChangesSeen, AfterTheWatchQueueOverflows) {
   EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\FIRST.TXT"), "error 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Notice, ChangesSeen,
-                         ::testing::Values(ChangeNotice::kWatch, ChangeNotice::kStamps),
-                         [](const auto& param) {
-                           return param.param == ChangeNotice::kWatch ? std::string("Watches")
-                                                                      : std::string("Stamps");
-                         });
+INSTANTIATE_TEST_SUITE_P(Notice, ChangesSeen, BothNotices(), NoticeName);
 
 }  // namespace
 }  // namespace morvalen::machine

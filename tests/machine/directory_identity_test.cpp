@@ -11,12 +11,10 @@
 #include <filesystem>
 #include <string>
 
+#include "machine/change_notices.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
-
-// How changes are noticed, by name in test output (change_notice_test.cpp).
-void PrintTo(ChangeNotice notice, std::ostream* out);
 
 namespace {
 
@@ -86,12 +84,7 @@ TEST_P(DirectoryIdentity, HoldsWithoutDescriptors) {
   EXPECT_EQ(machine.ReadFile("V/WORK/_T001.TMP"), "theirs");
 }
 
-INSTANTIATE_TEST_SUITE_P(Notice, DirectoryIdentity,
-                         ::testing::Values(ChangeNotice::kWatch, ChangeNotice::kStamps),
-                         [](const auto& param) {
-                           return param.param == ChangeNotice::kWatch ? std::string("Watches")
-                                                                      : std::string("Stamps");
-                         });
+INSTANTIATE_TEST_SUITE_P(Notice, DirectoryIdentity, BothNotices(), NoticeName);
 
 }  // namespace
 }  // namespace morvalen::machine

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -22,10 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScriptedMachine;
 
-// Each is refused with "access denied" and left as it is.
+// A link or a FIFO is refused with "access denied" and left as it is; a
+// plain file is an existing file, which a create replaces as it replaces
+// any existing file.
 struct LateEntry {
   const char* what;
   std::function<void(ScriptedMachine&, const fs::path&)> make;  // at this path
+  bool refused = true;
 };
 
 void MakeLink(ScriptedMachine& machine, const fs::path& at) {
@@ -36,9 +40,14 @@ void MakeFifo(ScriptedMachine&, const fs::path& at) {
   ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
 }
 
+void MakeFile(ScriptedMachine&, const fs::path& at) {
+  std::ofstream(at) << "came meanwhile";
+}
+
 const LateEntry kLateEntries[] = {
     {"a link to a file elsewhere", MakeLink},
     {"a FIFO", MakeFifo},
+    {"a plain file", MakeFile, false},
 };
 
 // An entry that appears where the look-up found none.
@@ -53,32 +62,24 @@ TEST(LateEntries, AppearingBeforeTheCreateIsJudgedAsExisting) {
     const DosStep step(dos);
     EXPECT_EQ(dos.Open("C:\\WORK\\_T001.TMP", 0x02).error, DosError::kFileNotFound);
     c.make(machine, machine.HostPath("WORK/_T001.TMP"));
-    EXPECT_EQ(dos.Create("C:\\WORK\\_T001.TMP", 0).error, DosError::kAccessDenied);
+    const auto created = dos.Create("C:\\WORK\\_T001.TMP", 0);
     EXPECT_EQ(machine.ReadFile("outside"), "not to be touched");
-    EXPECT_TRUE(machine.Exists("WORK/_T001.TMP"));
+    if (c.refused) {
+      EXPECT_EQ(created.error, DosError::kAccessDenied);
+      EXPECT_TRUE(machine.Exists("WORK/_T001.TMP"));
+      continue;
+    }
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(dos.Close(created.value));
+    EXPECT_EQ(machine.ReadFile("WORK/_T001.TMP"), "");
   }
-}
-
-// A plain file that appears is an existing file: the create replaces it,
-// as a create of any existing file does.
-TEST(LateEntries, APlainFileAppearingIsReplaced) {
-  ScriptedMachine machine;
-  machine.WriteFile("WORK/KEEP", "k");
-  Dos& dos = machine.dos();
-  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\WORK\\KEEP"), "k");  // WORK is known
-  const DosStep step(dos);
-  EXPECT_EQ(dos.Open("C:\\WORK\\_T001.TMP", 0x02).error, DosError::kFileNotFound);
-  machine.WriteFile("WORK/_T001.TMP", "came meanwhile");
-  const auto created = dos.Create("C:\\WORK\\_T001.TMP", 0);
-  ASSERT_TRUE(created);
-  EXPECT_TRUE(dos.Close(created.value));
-  EXPECT_EQ(machine.ReadFile("WORK/_T001.TMP"), "");
 }
 
 // The file the look-up found by case is swapped for another entry before
 // the open: read-only opens too, which would wait on a FIFO.
 TEST(LateEntries, SwappedBeforeTheOpenIsJudgedAsExisting) {
   for (const LateEntry& c : kLateEntries) {
+    if (!c.refused) continue;
     SCOPED_TRACE(c.what);
     ScriptedMachine machine;
     machine.WriteFile("outside", "not to be touched");
