@@ -103,7 +103,7 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     // lstat: a link is never followed (it is not a regular file, so no
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
-    const std::string& from = resolved.held ? resolved.name : exact;
+    const std::string& from = resolved.heldFd >= 0 ? resolved.name : exact;
     exactFound = ::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0;
     if (exactFound) index_.KeepStepEntry(exact, exactInfo);
   }

@@ -53,11 +53,11 @@ std::string ResolvedPath::HostPath() const {
 }
 
 int ResolvedPath::At() const {
-  return held ? held->fd() : AT_FDCWD;
+  return heldFd >= 0 ? heldFd : AT_FDCWD;
 }
 
 std::string ResolvedPath::AtPath() const {
-  if (!held) return HostPath();
+  if (heldFd < 0) return HostPath();
   return existing ? *existing : name;
 }
 
@@ -200,21 +200,17 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
   }
   result.directory = kept.host;
   result.stamp = now;
-  result.held = kept.held;
+  result.heldFd = kept.held.fd();
   return true;
 }
 
 void PathResolver::Settle(const std::string& key, Remembered remembered, ResolvedPath& result) {
   // Held first and then looked at through the descriptor, so that the
   // identity is that of the directory the calls will act in.
-  std::shared_ptr<HeldDirectory> held;
-  if (!descriptorsGivenUp_) {
-    held = std::make_shared<HeldDirectory>(remembered.host);
-    if (held->fd() < 0) held.reset();
-  }
+  HeldDirectory held = descriptorsGivenUp_ ? HeldDirectory() : HeldDirectory(remembered.host);
   struct stat info {};
   const bool seen =
-      held ? ::fstat(held->fd(), &info) == 0 : ::stat(remembered.host.c_str(), &info) == 0;
+      held.fd() >= 0 ? ::fstat(held.fd(), &info) == 0 : ::stat(remembered.host.c_str(), &info) == 0;
   if (!seen || !S_ISDIR(info.st_mode)) {
     result.error = DosError::kPathNotFound;
     return;
@@ -230,7 +226,7 @@ void PathResolver::Settle(const std::string& key, Remembered remembered, Resolve
   }
   result.directory = remembered.host;
   result.stamp = StampFrom(info);
-  result.held = held;
+  result.heldFd = held.fd();
   remembered.identity = now;
   remembered.held = std::move(held);
   remembered_[key] = std::move(remembered);
@@ -240,8 +236,8 @@ bool PathResolver::GiveUpDescriptors() {
   descriptorsGivenUp_ = true;
   bool gaveUp = false;
   for (auto& [key, kept] : remembered_) {
-    if (!kept.held) continue;
-    kept.held.reset();
+    if (kept.held.fd() < 0) continue;
+    kept.held = HeldDirectory();
     gaveUp = true;
   }
   return gaveUp;
@@ -299,7 +295,7 @@ void PathResolver::LookUpLast(ResolvedPath& result) {
   // exact name) is taken as it was then.
   std::optional<struct stat> kept = index_.TakeStepEntry(exact);
   struct stat info {};
-  const std::string& from = result.held ? result.name : exact;
+  const std::string& from = result.heldFd >= 0 ? result.name : exact;
   if (kept || ::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (kept) info = *kept;
     result.existing = result.name;

@@ -25,7 +25,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +58,9 @@ struct ResolvedPath {
   std::optional<struct stat> exactEntry;
   // The stamp of `directory` when this call took it.
   std::optional<DirectoryStamp> stamp;
-  // The descriptor of `directory`, when the machine holds one.
-  std::shared_ptr<const HeldDirectory> held;
+  // The descriptor of `directory` when the machine holds one, else -1. It
+  // stays open until the resolver's next Resolve or GiveUpDescriptors.
+  int heldFd = -1;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
   // The host path of the existing entry, or of `name` when there is none.
@@ -119,7 +119,7 @@ class PathResolver {
     std::string host;
     std::vector<std::pair<std::string, DirectoryStamp>> inexact;
     Identity identity;
-    std::shared_ptr<const HeldDirectory> held;
+    HeldDirectory held;
   };
   // The parsed form of a DOS path.
   struct Parsed {
