@@ -254,16 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{
             "TempUnset",
             [](auto& dir) {
-              return BinaryRun{}.Set("MORVALEN_DRIVE_C", dir).In(dir).Input("50\r").HandleLimit(6);
+              return BinaryRun{}.Set("MORVALEN_DRIVE_C", dir).In(dir).Input("50\r").HandleLimit(8);
             },
             [](auto& dir) {
               const std::string d = dir.string();
-              return Expected{75, "? 50\r\n" + ProgressLines(1, 4) + kAccessError,
+              return Expected{75, "? 50\r\n" + ProgressLines(1, 6) + kAccessError,
                               "morvalen: open " + d +
-                                  "/_T004.TMP: Too many open files; ulimit -n is 6; TEMP "
+                                  "/_T006.TMP: Too many open files; ulimit -n is 8; TEMP "
                                   "is unset, so the test files go to the root of drive "
                                   "C:, " +
-                                  d + "; _T001.TMP.._T003.TMP stay in " + d + "\n"};
+                                  d + "; _T001.TMP.._T005.TMP stay in " + d + "\n"};
             }},
         // Standard error is a file here, under the file size limit as well:
         // the host's line is cut to nothing, and the exit code is still the

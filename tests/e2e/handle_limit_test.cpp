@@ -47,6 +47,10 @@ class HandleLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(HandleLimit, HoldsAllButTheStandardHandles) {
   const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks take two descriptors at a time (a pipe).
+  if (c.limit < 8) GTEST_SKIP() << "a sanitized program needs descriptors of its own";
+#endif
   TemporaryDirectory temp;
   TemporaryDirectory notes;
   if (c.largeTemp) FillLargeDirectory(temp.path());

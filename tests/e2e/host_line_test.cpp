@@ -191,12 +191,12 @@ TEST(HostLine, ControlBytesInADirectoryNameAreQuoted) {
   const fs::path odd = scratch.path() / "c\x1B[2J\r\n\xFF";
   fs::create_directories(odd / "sub");
   const BinaryResult result =
-      RunBinary(BinaryRun{}.Temp("sub").In(odd).Input("9\r").HandleLimit(6));
+      RunBinary(BinaryRun{}.Temp("sub").In(odd).Input("9\r").HandleLimit(8));
   EXPECT_EQ(result.exitCode, 75);
   const std::string quoted = "'" + scratch.path().string() + "/c'$'\\033''[2J'$'\\r\\n\\377''/sub";
   EXPECT_EQ(result.errorOutput, "morvalen: open " + quoted +
-                                    "/_T004.TMP': Too many open files; ulimit -n is 6; "
-                                    "_T001.TMP.._T003.TMP stay in " +
+                                    "/_T006.TMP': Too many open files; ulimit -n is 8; "
+                                    "_T001.TMP.._T005.TMP stay in " +
                                     quoted + "'\n");
   ASSERT_FALSE(result.errorOutput.empty());
   for (std::size_t i = 0; i + 1 < result.errorOutput.size(); ++i) {
