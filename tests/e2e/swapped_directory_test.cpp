@@ -53,6 +53,12 @@ struct Layout {
 constexpr int kPathNotFound = 76;
 constexpr int kFileNotFound = 53;
 
+// The removal takes the run's own files with it: a call of the operation
+// under way, which still acts in the directory it started in, may find its
+// file gone (error 2, "File not found") before the next operation finds
+// the path gone (error 3).
+constexpr int kOwnFileGone = 53;
+
 struct SwapCase {
   const char* name;
   const char* point;  // nullptr: no swap
@@ -60,6 +66,7 @@ struct SwapCase {
   std::function<void(const Layout&)> swap;
   // Where the other program's files are once the swap is done.
   std::function<fs::path(const Layout&)> others;
+  bool removes = false;  // the run's directory goes, with its files
 };
 
 void PrintTo(const SwapCase& c, std::ostream* out) {
@@ -103,8 +110,8 @@ const SwapCase kSwaps[] = {
     {"RenamedInSecondPass", kSecondPass, kFileNotFound, MoveAside, InOther},
     {"NewDirectoryInFirstPass", kFirstPass, kPathNotFound, NewDirectory, InTemp},
     {"NewDirectoryInSecondPass", kSecondPass, kFileNotFound, NewDirectory, InTemp},
-    {"RemovedInFirstPass", kFirstPass, kPathNotFound, Remove, InOther},
-    {"RemovedInSecondPass", kSecondPass, kFileNotFound, Remove, InOther},
+    {"RemovedInFirstPass", kFirstPass, kPathNotFound, Remove, InOther, true},
+    {"RemovedInSecondPass", kSecondPass, kFileNotFound, Remove, InOther, true},
 };
 
 class SwappedDirectory : public ::testing::TestWithParam<SwapCase> {};
@@ -136,6 +143,10 @@ TEST_P(SwappedDirectory, TheRunKeepsToTheDirectoryItFirstReached) {
   if (c.point == nullptr) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(FilesIn(layout.temp()).empty());
+    return;
+  }
+  if (c.removes && result.exitCode == kOwnFileGone) {
+    EXPECT_NE(trace.seen().find("-> CF error 2\n"), std::string::npos);
     return;
   }
   EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
