@@ -113,8 +113,8 @@ Figure Bench::InstructionsPerFile() {
           row.value = Fixed(program, 0) + "; " + Fixed(full, 0);
           // The large directories' probes are not part of the per-file work.
           if (shape != Shape::kBig && shape != Shape::kMillion) {
-            row.target = "<= " + Fixed(kInstructionsTarget, 0) + ", aim " +
-                         Fixed(kInstructionsAim, 0);
+            row.target =
+                "<= " + Fixed(kInstructionsTarget, 0) + ", aim " + Fixed(kInstructionsAim, 0);
             row.verdict = program > kInstructionsTarget ? Verdict::kMissed
                           : program > kInstructionsAim  ? Verdict::kAimMissed
                                                         : Verdict::kMet;
