@@ -87,6 +87,7 @@ class SignalledRun {
     std::string input{};
     bool closeOutput = false;
     std::optional<rlim_t> fileSizeLimit{};
+    std::vector<int> ignoredAtStart{};  // as a background job or nohup has them
   };
 
   explicit SignalledRun(const Setup& setup) {
@@ -122,6 +123,7 @@ class SignalledRun {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      for (int s : setup.ignoredAtStart) signal(s, SIG_IGN);
       execve(binary.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -207,6 +209,27 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
 
 INSTANTIATE_TEST_SUITE_P(Each, SignalsRedirected, ::testing::ValuesIn(kFatalSignals),
                          SignalTestName);
+
+// A signal ignored when the run started stays ignored: the run goes on to
+// its normal end, and a signal it was not told to ignore still ends it.
+TEST(SignalsIgnoredAtStart, StayIgnoredWhileOthersStillEndTheRun) {
+  TemporaryDirectory temp;
+  TemporaryDirectory notes;
+  TraceFifo trace(notes.path() / "trace");
+  const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGRTMIN + 3};
+  SignalledRun run(
+      {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
+       .input = kManyFiles,
+       .ignoredAtStart = ignored});
+  ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
+  for (int signal : ignored) run.Signal(signal);
+  ASSERT_TRUE(trace.ReadUntil("_T150.TMP\" attribute=00h -> handle")) << "the run stopped";
+  run.Signal(SIGUSR2);
+  const int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGUSR2);
+  EXPECT_TRUE(run.Output().starts_with("? 200\r\n" + ProgressLines(1, 150)));
+}
 
 // What the host refuses, and the standard handles the run found closed.
 struct RedirectedCase {
