@@ -23,6 +23,7 @@
 #include "machine/drive_mounts.h"
 #include "machine/error_report_note.h"
 #include "machine/failed_host_call.h"
+#include "machine/handle_slots.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/host_errors.h"
@@ -208,7 +209,7 @@ class HostDos final : public Dos {
   MemoryArena memory_;
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
-  std::map<Handle, OpenFile> handles_;
+  HandleSlots<OpenFile> handles_;
   Handle lastHandle_ = 0;  // the handle Find found last, and its entry
   OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
