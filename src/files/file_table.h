@@ -65,9 +65,11 @@ struct FileTable {
   void Remove(std::uint8_t fileNumber);
 
  private:
-  // Which numbers have an entry: a number without one is answered at once
-  // instead of by a visit of every open file.
-  std::array<bool, 256> numberInUse_{};
+  // The entry of each number that has one, so that a file is found without
+  // a visit of the open files. Adding at the end of the deque and removing
+  // its first or last entry leave the other entries where they are; any
+  // other removal moves entries, and the pointers are taken again.
+  std::array<FileEntry*, 256> byNumber_{};
 };
 
 }  // namespace morvalen
