@@ -11,6 +11,7 @@ FileEntry& FileTable::Add(NearData& space, std::uint16_t length, std::string_vie
   FileEntry& entry = entries.emplace_back(space, length, path);
   entry.fileNumber = fileNumber;
   byNumber_[fileNumber] = &entry;
+  ++pathKeyCounts_[entry.pathKey() % kKeyBuckets];
   return entry;
 }
 
@@ -25,6 +26,7 @@ void FileTable::Remove(std::uint8_t fileNumber) {
   });
   if (found == entries.end()) return;
   const bool atAnEnd = found == entries.begin() || std::next(found) == entries.end();
+  --pathKeyCounts_[found->pathKey() % kKeyBuckets];
   entries.erase(found);
   byNumber_[fileNumber] = nullptr;
   if (!atAnEnd) {
