@@ -219,6 +219,12 @@ class HostDos final : public Dos {
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
+  // What 4Eh builds each time, kept so that their storage serves the next
+  // search: the host path of the exact name, the candidate names and the
+  // matches (a search with one match is never kept for 4Fh).
+  std::string searchPath_;
+  std::vector<std::string> searchNames_;
+  Search searchMatches_;
   // The DOS date and time words of the modification second seen last: the
   // files of one run mostly share it, and the local time is worked out once.
   std::int64_t lastModified_ = 0;
