@@ -41,6 +41,13 @@ class Text {
   Text(NearData& space, std::string bytes) : space_(&space), bytes_(std::move(bytes)) {
     if (bytes_.empty()) space_ = nullptr;
   }
+  // The same, copying `bytes` into a buffer of at least `room` bytes, so that
+  // Append can extend it that far without taking new host memory.
+  Text(NearData& space, std::string_view bytes, std::size_t room) : space_(&space) {
+    bytes_.reserve(room);
+    bytes_.assign(bytes);
+    if (bytes_.empty()) space_ = nullptr;
+  }
 
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
