@@ -10,26 +10,13 @@
 
 namespace morvalen {
 
-namespace {
-
-// Bytes of host buffer a new text gets beyond its own, and the length up to
-// which a text needs none.
-constexpr std::size_t kExtensionRoom = 16;
-const std::size_t kInlineBytes = std::string().capacity();
-
-}  // namespace
-
 Text NewText(Runtime& rt, std::string_view bytes) {
   if (bytes.empty()) return Text{};
   if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
       !rt.nearData.Take(TextCost(bytes.size()))) {
     RaiseError(rt, error::kOutOfStringSpace);
   }
-  // A text is often extended by what follows it (a path by a name): a text
-  // that needs host memory of its own gets room for that with it, which
-  // costs the near data area nothing. A short one is kept in place.
-  const std::size_t room = bytes.size() > kInlineBytes ? bytes.size() + kExtensionRoom : 0;
-  return Text(rt.nearData, bytes, room);
+  return Text(rt.nearData, bytes);
 }
 
 void ReleaseChecked(Runtime& rt, Text& text) {
