@@ -108,16 +108,22 @@ Figure Bench::InstructionsPerFile() {
                       "", "", Verdict::kReported};
         const TempDir* temp = Prepare(shape, condition, row);
         if (temp != nullptr) {
-          const double program = perFile(programs_.morvalen, temp->temp);
-          const double full = perFile(programs_.fullBaseline, temp->temp);
-          row.value = Fixed(program, 0) + "; " + Fixed(full, 0);
-          // The large directories' probes are not part of the per-file work.
-          if (shape != Shape::kBig && shape != Shape::kMillion) {
-            row.target =
-                "<= " + Fixed(kInstructionsTarget, 0) + ", aim " + Fixed(kInstructionsAim, 0);
-            row.verdict = program > kInstructionsTarget ? Verdict::kMissed
-                          : program > kInstructionsAim  ? Verdict::kAimMissed
-                                                        : Verdict::kMet;
+          try {
+            const double program = perFile(programs_.morvalen, temp->temp);
+            const double full = perFile(programs_.fullBaseline, temp->temp);
+            row.value = Fixed(program, 0) + "; " + Fixed(full, 0);
+            // The large directories' probes are not part of the per-file work.
+            if (shape != Shape::kBig && shape != Shape::kMillion) {
+              row.target =
+                  "<= " + Fixed(kInstructionsTarget, 0) + ", aim " + Fixed(kInstructionsAim, 0);
+              row.verdict = program > kInstructionsTarget ? Verdict::kMissed
+                            : program > kInstructionsAim  ? Verdict::kAimMissed
+                                                          : Verdict::kMet;
+            }
+          } catch (const RunFailure& failure) {
+            row.value = "failed";
+            row.verdict = Verdict::kNotMeasured;
+            figure.details.push_back(row.label + ": " + failure.what());
           }
         }
         figure.rows.push_back(row);
