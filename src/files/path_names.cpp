@@ -108,8 +108,11 @@ class PathWriter {
       if (k.extensionChars < kMaxExtensionChars) {
         put(c);
         ++k.extensionChars;
+        continue;
       }
-      // Characters beyond the extension's third are dropped.
+      // Characters beyond the extension's third are dropped: the rest of
+      // the run with them.
+      while (at + 1 < name.size() && IsPlain(name[at + 1])) ++at;
     }
     length_ = length;
     component_ = k;
