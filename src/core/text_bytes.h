@@ -69,7 +69,7 @@ class TextBytes {
     if (other.outside_) {
       outside_ = std::move(other.outside_);
     } else {
-      std::copy_n(other.inside_.begin(), other.size_, inside_.begin());
+      inside_ = other.inside_;  // the whole buffer: a copy of fixed size, no call
     }
     other.size_ = 0;
     other.capacity_ = kInlineBytes;
@@ -78,7 +78,7 @@ class TextBytes {
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
-  std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are ever read
+  std::array<char, kInlineBytes> inside_{};
 };
 
 }  // namespace morvalen
