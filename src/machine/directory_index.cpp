@@ -305,7 +305,7 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
   if (!dir) {
     // Only a shortage is worth telling; a directory gone is "not found".
-    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) NoteListError(errno, directory);
     return std::nullopt;
   }
   // The size of a directory grows with its entries on most file systems: a
@@ -448,7 +448,7 @@ std::vector<std::string> DirectoryIndex::ScanForDosForm(const std::string& direc
   };
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
   if (!dir) {
-    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) NoteListError(errno, directory);
     return names;
   }
   ++scans_;

@@ -126,6 +126,8 @@ class DirectoryIndex {
   // The host's reason when the last listing asked for could not be read
   // (too many open files, no memory); 0 once taken or when it was read.
   int TakeListError() { return std::exchange(listErrno_, 0); }
+  // The directory whose listing the host refused last (empty for none).
+  const std::string& listErrorDirectory() const { return listErrorDirectory_; }
 
   // Listings read from the host so far (each read is a scan of one
   // directory).
@@ -234,6 +236,11 @@ class DirectoryIndex {
   std::optional<StepProbed> stepProbe_;
   std::uint64_t scans_ = 0;
   int listErrno_ = 0;
+  std::string listErrorDirectory_;
+  void NoteListError(int hostErrno, const std::string& directory) {
+    listErrno_ = hostErrno;
+    listErrorDirectory_ = directory;
+  }
 };
 
 }  // namespace morvalen::machine

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <cerrno>
 
 #include "machine/host_dos.h"
@@ -27,13 +26,6 @@ std::uint32_t HostDos::Identify(OpenFile& file) {
 }
 
 Handle HostDos::Register(int fd, OpenFile file, bool identified) {
-  if (fd <= 2) {
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (moved >= 0) {
-      ::close(fd);
-      fd = moved;
-    }
-  }
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
   const auto handle = static_cast<Handle>(fd);

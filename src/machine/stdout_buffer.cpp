@@ -33,6 +33,7 @@ void StdoutBuffer::FlushInSection() {
       continue;
     }
     if (n <= 0) {
+      if (!failed_) failureErrno_ = n < 0 ? errno : 0;
       failed_ = true;
       done = pending_.size();
       break;

@@ -224,9 +224,20 @@ void TerminalVideo::UseAttribute(std::uint8_t attribute) {
   terminalAttribute_ = attribute;
 }
 
+void TerminalVideo::Render() {
+  Sync();
+  if (repainted_) Flush();
+}
+
 void TerminalVideo::Sync() {
   if (!anyDirty_) return;
   anyDirty_ = false;
+  if (clearFirst_) {
+    clearFirst_ = false;
+    repainted_ = true;
+    out_ += "\x1b[0m\x1b[2J";
+    terminalAttribute_ = kDefaultAttribute;
+  }
   const std::uint8_t columns = Columns();
   for (std::size_t i = 0; i < dirty_.size(); ++i) {
     if (!dirty_[i]) continue;
@@ -379,6 +390,7 @@ void TerminalVideo::WriteOut() {
   std::size_t done = 0;
   while (done < out_.size()) {
     const ssize_t n = ::write(outputFd_, out_.data() + done, out_.size() - done);
+    ++writes_;
     if (n < 0 && errno == EINTR) {
       // A signal waits for this write: what is left stays for it.
       if (!SignalWaiting()) continue;
@@ -398,6 +410,7 @@ void TerminalVideo::Flush() {
   if (restored_) return;
   Sync();
   ApplyCursor();
+  repainted_ = false;
   if (!out_.empty()) WriteOut();
 }
 

@@ -1,7 +1,8 @@
 // The screen on a host terminal. The display memory is a cell buffer; what
 // the program stores there is drawn with escape sequences: the cursor put
 // at the cell, then the UTF-8 form of the glyph's code page 437 character.
-// Only cells that changed are drawn. The TextWindow scrolls with the
+// Only cells that changed are drawn; after a stop the terminal is cleared
+// and the whole screen drawn again. The TextWindow scrolls with the
 // terminal's scroll region, so the last row is never touched by a scroll of
 // the rows above it. The hardware cursor is shown and hidden with DECTCEM,
 // its shapes set with DECSCUSR. Everything goes out in one write per Flush.
@@ -57,19 +58,22 @@ class TerminalVideo final : public Video {
   std::string TakeTypedAhead() { return std::exchange(typedAhead_, {}); }
 
   // Draws the changed cells into the pending output now, so that a signal
-  // handler finds all of it there.
-  void Render() { Sync(); }
+  // handler finds all of it there. A whole screen drawn again after a stop
+  // goes out at once, in one write.
+  void Render();
   // For the signal handlers: plain writes of what is already held. The
   // pending output, then (unless the terminal is put back already) the
   // restore sequence.
   void WriteOutNow() noexcept;
   void WriteRestoreNow() noexcept;
   // After a stop has put the terminal back: its modes are as found, and
-  // what it shows is not known, so each mode is set again and every cell
-  // drawn so far is drawn again.
+  // what it shows is not known, so each mode is set again, the terminal is
+  // cleared and every cell is drawn again, blanks included.
   void ForgetTerminalState() noexcept;
-  // Bytes written to the terminal so far.
+  // Bytes written to the terminal so far, and how many writes the flushes
+  // took.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
+  std::uint64_t writes() const { return writes_; }
 
  private:
   std::size_t Index(ScreenPosition at) const;
@@ -105,6 +109,9 @@ class TerminalVideo final : public Video {
   bool shapeSet_ = false;
   std::uint16_t terminalShape_ = kCursorNormal;
   std::uint64_t bytesWritten_ = 0;
+  std::uint64_t writes_ = 0;
+  bool clearFirst_ = false;  // the next drawing starts with a cleared terminal
+  bool repainted_ = false;   // a whole screen waits in the pending output
   bool restored_ = false;
 };
 

@@ -32,12 +32,14 @@ void TerminalVideo::WriteRestoreNow() noexcept {
 }
 
 void TerminalVideo::ForgetTerminalState() noexcept {
+  // Others drew on the terminal meanwhile (the shell's job lines): the
+  // whole screen is cleared and drawn again, blanks included.
   for (std::size_t i = 0; i < known_.size(); ++i) {
-    if (!known_[i]) continue;
     known_[i] = false;
     dirty_[i] = true;
-    anyDirty_ = true;
   }
+  anyDirty_ = true;
+  clearFirst_ = true;
   terminalCursor_.reset();
   regionSet_ = false;
   terminalAttribute_ = 0x07;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "machine/above_standard.h"
+#include "machine/quoted_name.h"
 
 namespace morvalen::machine {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // The run goes on without a trace; the user learns why there is none.
 void ReportUnusableTrace(const std::string& path, int reason) {
   const std::string line =
-      "morvalen: no trace: cannot open " + path + ": " + std::strerror(reason) + "\n";
+      "morvalen: no trace: cannot open " + QuoteName(path) + ": " + std::strerror(reason) + "\n";
   const ssize_t ignored = ::write(2, line.data(), line.size());
   static_cast<void>(ignored);
 }
@@ -25,8 +25,7 @@ void ReportUnusableTrace(const std::string& path, int reason) {
 
 TraceLog TraceLog::ToFile(const std::string& path) {
   TraceLog log;
-  log.fd_ = AboveStandardHandles(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644));
+  log.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
   if (log.fd_ < 0) ReportUnusableTrace(path, errno);
   return log;
 }

@@ -249,22 +249,27 @@ TEST(LineEditorEdges, AnInputThatStartsPastTheEdgeStartsOnTheNextRow) {
 
 TEST(LineEditorLimit, TheKeyboardLineHoldsAtMost255Characters) {
   const std::string full(255, 'a');
+  const std::string oneShort(254, 'a');
   struct Case {
     const char* name;
+    std::string typed;
     Script afterPause;
     std::string line;
     int beeps;
   };
   const Case cases[] = {
-      {"one more is refused", T("b"), full, 1},
-      {"overtype inside still replaces", K(keys::kHome) + T("b"), "b" + full.substr(1), 0},
-      {"insert inside is refused", K(keys::kHome) + K(keys::kIns) + T("b"), full, 1},
-      {"a Tab whose blanks pass 255 is refused", K(keys::kBackspace, 5) + K(keys::kTab),
+      {"one more is refused", full, T("b"), full, 1},
+      {"overtype inside still replaces", full, K(keys::kHome) + T("b"), "b" + full.substr(1), 0},
+      {"insert inside is refused", full, K(keys::kHome) + K(keys::kIns) + T("b"), full, 1},
+      {"a Tab whose blanks pass 255 is refused", full, K(keys::kBackspace, 5) + K(keys::kTab),
        full.substr(5), 1},
+      {"insert inside takes the 255th", oneShort, K(keys::kHome) + K(keys::kIns) + T("b"),
+       "b" + oneShort, 0},
+      {"insert at the end takes the 255th", oneShort, K(keys::kIns) + T("b"), oneShort + "b", 0},
   };
   for (const Case& c : cases) {
     ConsoleRig rig({}, 80, 25, {0, 0});
-    rig.keys().Type(full);
+    rig.keys().Type(c.typed);
     rig.keys().Pause();
     rig.keys().Press(c.afterPause);
     rig.keys().Press(keys::kEnter);
@@ -371,21 +376,26 @@ TEST(AcceptLine, WithStandardOutputRedirectedTheLineIsWrittenToIt) {
   }
 }
 
+// Only a Ctrl-C from the console keyboard is the user's interrupt, which the
+// machine is told of: the Ctrl-Break of a console that went away and a 03h
+// byte of redirected input are breaks only.
 TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
   struct Case {
     const char* name;
     bool redirectedInput;
     Script keys;
     std::string input;
+    bool interrupt;
   };
   const Case cases[] = {
-      {"Ctrl-C", false, T("12") + K(keys::kCtrlC), ""},
-      {"Ctrl-Break", false, T("12") + K(keys::kHome) + K(keys::kBreak), ""},
+      {"Ctrl-C", false, T("12") + K(keys::kCtrlC), "", true},
+      {"Ctrl-Break", false, T("12") + K(keys::kHome) + K(keys::kBreak), "", false},
       {"03h from standard input",
        true,
        {},
        "12\x03"
-       "99\r"},
+       "99\r",
+       false},
   };
   for (const Case& c : cases) {
     ConsoleRig rig({.input = c.redirectedInput, .inputBytes = c.input}, 80, 25, {0, 0});
@@ -403,6 +413,7 @@ TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
       exitCode = exit.code;
     }
     EXPECT_EQ(exitCode, 255) << c.name;
+    EXPECT_EQ(rig.machine.ConsoleBreakNoted(), c.interrupt) << c.name;
     EXPECT_EQ(rig.Direct().substr(0, 7), "*Break*") << c.name;
     // The type-ahead is flushed with AL = 0 first (termination may ask for
     // a key afterwards).

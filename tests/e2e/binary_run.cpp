@@ -71,6 +71,7 @@ BinaryResult RunBinary(const BinaryRun& run) {
     dup2(outputFd, 1);
     dup2(errorFd, 2);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (run.closedHandle) close(*run.closedHandle);
     if (chdir(run.workingDirectory.c_str()) != 0) _exit(126);
     if (run.sizeLimit) {
       rlimit limit{*run.sizeLimit, *run.sizeLimit};

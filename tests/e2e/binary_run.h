@@ -27,6 +27,7 @@ struct BinaryRun {
   OutputSink output = OutputSink::kCaptured;
   std::optional<unsigned> handleLimit;  // RLIMIT_NOFILE of the run
   std::optional<unsigned> sizeLimit;    // RLIMIT_FSIZE of the run, in bytes
+  std::optional<int> closedHandle;      // 0, 1 or 2, closed when the run starts
   std::filesystem::path workingDirectory = std::filesystem::current_path();
 
   BinaryRun& Set(const std::string& name, const std::string& value) {
@@ -56,6 +57,10 @@ struct BinaryRun {
   }
   BinaryRun& FileSizeLimit(unsigned bytes) {
     sizeLimit = bytes;
+    return *this;
+  }
+  BinaryRun& Closing(int handle) {
+    closedHandle = handle;
     return *this;
   }
   BinaryRun& In(const std::filesystem::path& directory) {

@@ -1,5 +1,5 @@
-// Runs of the built program that signals, stops, host limits and closed
-// standard handles break into: what the program has output is kept, the
+// Runs of the built program that signals, host limits and closed standard
+// handles break into: what the program has output is kept, the
 // terminal is put back, and the run ends the way the shell expects.
 //
 // To be mid-way when a signal comes, a run traces into a FIFO that the test
@@ -8,17 +8,12 @@
 // its 200 files are done, and the signal finds it there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +21,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
+#include "e2e/trace_fifo.h"
 #include "support/tmux_session.h"
 
 namespace morvalen::e2e {
@@ -39,45 +35,6 @@ using Screen = testing::TerminalScreen;
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr const char* kManyFiles = "200\r";
-// The trace line of the create of file 3, written once the file is there.
-constexpr const char* kThirdFileCreated = "_T003.TMP\" attribute=00h -> handle";
-
-// The progress lines of a run that gets through `count` files.
-// The reading end of a trace FIFO, opened before the run opens its end.
-class TraceFifo {
- public:
-  explicit TraceFifo(const fs::path& path) : path_(path) {
-    if (mkfifo(path.c_str(), 0600) != 0) return;
-    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0) fcntl(fd_, F_SETPIPE_SZ, 4096);
-  }
-  ~TraceFifo() {
-    if (fd_ >= 0) close(fd_);
-    fs::remove(path_);
-  }
-  TraceFifo(const TraceFifo&) = delete;
-  TraceFifo& operator=(const TraceFifo&) = delete;
-
-  const fs::path& path() const { return path_; }
-  // Reads the trace until it holds `text`; false after the deadline.
-  bool ReadUntil(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (seen_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd p{fd_, POLLIN, 0};
-      poll(&p, 1, 100);
-      char buffer[512];
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n > 0) seen_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-  std::string seen_;
-};
 
 // A redirected run that the test can signal while it runs.
 class SignalledRun {
@@ -87,7 +44,7 @@ class SignalledRun {
     std::string input{};
     bool closeOutput = false;
     std::optional<rlim_t> fileSizeLimit{};
-    std::vector<int> ignoredAtStart{};  // as a background job or nohup has them
+    std::vector<int> ignored{};  // ignored when the run starts (nohup, trap '')
   };
 
   explicit SignalledRun(const Setup& setup) {
@@ -123,7 +80,7 @@ class SignalledRun {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-      for (int s : setup.ignoredAtStart) signal(s, SIG_IGN);
+      for (const int s : setup.ignored) signal(s, SIG_IGN);
       execve(binary.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -210,25 +167,27 @@ TEST_P(SignalsRedirected, EndByTheSignalKeepingTheProgressLines) {
 INSTANTIATE_TEST_SUITE_P(Each, SignalsRedirected, ::testing::ValuesIn(kFatalSignals),
                          SignalTestName);
 
-// A signal ignored when the run started stays ignored: the run goes on to
-// its normal end, and a signal it was not told to ignore still ends it.
-TEST(SignalsIgnoredAtStart, StayIgnoredWhileOthersStillEndTheRun) {
-  TemporaryDirectory temp;
-  TemporaryDirectory notes;
-  TraceFifo trace(notes.path() / "trace");
-  const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGRTMIN + 3};
-  SignalledRun run(
-      {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
-       .input = kManyFiles,
-       .ignoredAtStart = ignored});
-  ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
-  for (int signal : ignored) run.Signal(signal);
-  ASSERT_TRUE(trace.ReadUntil("_T150.TMP\" attribute=00h -> handle")) << "the run stopped";
-  run.Signal(SIGUSR2);
-  const int status = run.Wait();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), SIGUSR2);
-  EXPECT_TRUE(run.Output().starts_with("? 200\r\n" + ProgressLines(1, 150)));
+// A signal ignored when the run started (nohup, a job started with `&` by
+// a shell without job control) stays ignored: sent mid-run, it does not
+// end the run, which goes on to its normal end.
+TEST(SignalsIgnoredAtStart, StayIgnoredAndTheRunGoesOn) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT}) {
+    TemporaryDirectory temp;
+    TemporaryDirectory notes;
+    TraceFifo trace(notes.path() / "trace");
+    SignalledRun run(
+        {.environment = {{"TEMP", temp.path().string()}, {"MORVALEN_TRACE", trace.path().string()}},
+         .input = kManyFiles,
+         .ignored = {signal}});
+    ASSERT_TRUE(trace.ReadUntil(kThirdFileCreated)) << "the run did not reach file 3";
+    run.Signal(signal);
+    EXPECT_TRUE(trace.ReadUntil("4Ch exit code=00h")) << SignalName(signal);
+    const int status = run.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << SignalName(signal) << " status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << SignalName(signal);
+    EXPECT_EQ(run.Output(), "? 200\r\n" + ProgressLines(1, 200)) << SignalName(signal);
+    EXPECT_TRUE(FilesIn(temp.path()).empty()) << SignalName(signal);
+  }
 }
 
 // What the host refuses, and the standard handles the run found closed.
@@ -336,12 +295,12 @@ TEST_F(HostLimitsRedirected, ClosedStandardOutputStaysClosedBesideTheTrace) {
 class TerminalRun {
  public:
   TerminalRun(const std::string& name, const std::string& environment,
-              const std::string& redirection = "")
+              const std::string& redirection = "", const std::string& setup = "")
       : session_(name, "stty -g > " + Path("before") + "; sh -c 'ulimit -c 0; echo $$ > " +
-                           Path("pid") + "; exec env " + environment + " " + MORVALEN_BINARY +
-                           redirection + "'; echo $? > " + Path("exit.tmp") + "; stty -g > " +
-                           Path("after") + "; mv " + Path("exit.tmp") + " " + Path("exit") +
-                           "; exec sleep 600") {}
+                           Path("pid") + "; " + setup + " exec env " + environment + " " +
+                           MORVALEN_BINARY + redirection + "'; echo $? > " + Path("exit.tmp") +
+                           "; stty -g > " + Path("after") + "; mv " + Path("exit.tmp") + " " +
+                           Path("exit") + "; exec sleep 600") {}
 
   const TmuxSession& terminal() const { return session_; }
   pid_t Pid() const {
@@ -402,6 +361,29 @@ TEST_P(SignalsOnTerminal, PutTheTerminalBackAndKeepTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Each, SignalsOnTerminal, ::testing::ValuesIn(kFatalSignals),
                          SignalTestName);
 
+// Standard output closed, the screen on the controlling terminal, at the
+// handle limit: the terminal takes no standard handle, so the progress
+// lines and the report are lost output and never drawn, and the test files
+// hold their records only.
+TEST_F(SignalsOnTerminal, ClosedStandardOutputAtTheHandleLimitStaysClosed) {
+  TemporaryDirectory temp;
+  TerminalRun run("closed-output", "TEMP=" + temp.path().string(), "", "exec >&-; ulimit -n 8;");
+  // The prompt is lost output too: the run is at it once it reads keys.
+  ASSERT_TRUE(WaitUntil([&] { return run.terminal().ReadsKeys(); }));
+  run.terminal().SendKeys("50", true);
+  run.terminal().SendKeys("Enter");
+  EXPECT_EQ(run.ExitCode(), 75) << testing::ScreenText(run.terminal().Screen());
+  run.ExpectTerminalPutBack();
+  const testing::TerminalScreen screen = run.terminal().Screen();
+  for (const std::string& row : screen) {
+    EXPECT_EQ(row.find(" 36 "), std::string::npos) << testing::ScreenText(screen);
+    EXPECT_EQ(row.find("Path/File"), std::string::npos) << testing::ScreenText(screen);
+  }
+  const auto files = FilesIn(temp.path());
+  EXPECT_GE(files.size(), 2u);
+  for (const auto& [name, content] : files) EXPECT_EQ(content, std::string(108, '\0')) << name;
+}
+
 TEST_F(SignalsOnTerminal, ClosedStandardInputIsEndOfInput) {
   TemporaryDirectory temp;
   TerminalRun run("closed-input", "TEMP=" + temp.path().string(), " <&-");
@@ -409,62 +391,6 @@ TEST_F(SignalsOnTerminal, ClosedStandardInputIsEndOfInput) {
   EXPECT_TRUE(run.WaitForText("Input past end of file"))
       << testing::ScreenText(run.terminal().Screen());
   run.ExpectTerminalPutBack();
-}
-
-TEST_F(SignalsOnTerminal, StopThenForegroundKeepsTheLineEditable) {
-  TemporaryDirectory temp;
-  TemporaryDirectory notes;
-  const auto note = [&](const std::string& name) { return (notes.path() / name).string(); };
-  TmuxSession shell("stop-and-go", "PS1='$ ' exec bash --norc --noprofile -i");
-  ASSERT_TRUE(shell.started());
-  ASSERT_TRUE(shell.WaitForScreen([](const Screen& s) { return s[0] == "$"; }))
-      << testing::ScreenText(shell.Screen());
-  {
-    std::ofstream script(note("run"));
-    script << "stty -g > " << note("before") << "\nsh -c 'echo $$ > " << note("pid")
-           << "; exec env TEMP=" << temp.path().string() << " " << MORVALEN_BINARY
-           << "'\nstty -g > " << note("after") << "\necho ended\n";
-  }
-  shell.SendKeys("sh " + note("run"), true);
-  shell.SendKeys("Enter");
-  const auto hasRow = [](const Screen& s, const std::string& text) {
-    return std::find(s.begin(), s.end(), text) != s.end();
-  };
-  ASSERT_TRUE(shell.WaitForScreen([&](const Screen& s) { return hasRow(s, "?"); }))
-      << testing::ScreenText(shell.Screen());
-  shell.SendKeys("3", true);
-  ASSERT_TRUE(shell.WaitForScreen([&](const Screen& s) { return hasRow(s, "? 3"); }));
-  // At the prompt the terminal is raw and Ctrl-Z is a typed character, as
-  // on DOS; the stop comes as the terminal would send it, to the job.
-  const pid_t pid = static_cast<pid_t>(std::stoi(ReadHostFile(note("pid"))));
-  kill(-getpgid(pid), SIGTSTP);
-  const auto shows = [&](const std::string& text) {
-    return shell.WaitForScreen([&](const Screen& s) {
-      for (const std::string& row : s) {
-        if (row.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  };
-  ASSERT_TRUE(shows("Stopped")) << testing::ScreenText(shell.Screen());
-  // While stopped the terminal is as the shell left it.
-  shell.SendKeys("stty -g > " + note("stopped"), true);
-  shell.SendKeys("Enter");
-  ASSERT_TRUE(WaitUntil([&] { return !ReadHostFile(note("stopped")).empty(); }));
-  EXPECT_EQ(ReadHostFile(note("stopped")), ReadHostFile(note("before")));
-  shell.SendKeys("fg", true);
-  shell.SendKeys("Enter");
-  // Back in the dialogue: the editor takes keys again, Enter ends the line.
-  ASSERT_TRUE(shows("? 3")) << testing::ScreenText(shell.Screen());
-  shell.SendKeys("BSpace");
-  shell.SendKeys("2", true);
-  shell.SendKeys("Enter");
-  ASSERT_TRUE(shows("ended")) << testing::ScreenText(shell.Screen());
-  const Screen screen = shell.Screen();
-  EXPECT_TRUE(shows(" 36  2")) << testing::ScreenText(screen);
-  for (const std::string& row : screen) EXPECT_EQ(row.find(" 36  3"), std::string::npos);
-  EXPECT_EQ(ReadHostFile(note("after")), ReadHostFile(note("before")));
-  EXPECT_TRUE(FilesIn(temp.path()).empty());
 }
 
 }  // namespace

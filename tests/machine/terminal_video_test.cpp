@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "console/console_output.h"
 #include "console/console_setup.h"
@@ -154,6 +157,90 @@ TEST(TerminalVideo, DrawsOnlyCellsThatChangedAndGlyphsAsUtf8) {
   video.Flush();
   EXPECT_NE(pty.Drain(machine.terminal().bytesWritten()).find("\x1b[0;33;44;1m"),
             std::string::npos);
+}
+
+// Which cells of an 80x25 terminal `bytes` write, and with what: cursor
+// positions (CUP) are followed, other sequences are skipped, and each
+// UTF-8 character fills one cell. Rows come back with trailing blanks cut.
+struct DrawnCells {
+  std::vector<std::string> rows = std::vector<std::string>(25, std::string(80, ' '));
+  std::vector<bool> written = std::vector<bool>(80 * 25, false);
+  int row = 0;
+  int column = 0;
+};
+
+DrawnCells Replay(std::string_view bytes) {
+  DrawnCells drawn;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      if (end < bytes.size() && bytes[end] == 'H') {
+        const std::string params(bytes.substr(i + 2, end - i - 2));
+        const std::size_t semicolon = params.find(';');
+        drawn.row = params.empty() ? 0 : std::stoi(params.substr(0, semicolon)) - 1;
+        drawn.column =
+            semicolon == std::string::npos ? 0 : std::stoi(params.substr(semicolon + 1)) - 1;
+      }
+      i = end + 1;
+      continue;
+    }
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    if (drawn.row < 25 && drawn.column < 80) {
+      drawn.written[static_cast<std::size_t>(drawn.row * 80 + drawn.column)] = true;
+      drawn.rows[static_cast<std::size_t>(drawn.row)][static_cast<std::size_t>(drawn.column)] =
+          length == 1 ? bytes[i] : '#';
+    }
+    ++drawn.column;
+    i += length;
+  }
+  for (std::string& row : drawn.rows) row.erase(row.find_last_not_of(' ') + 1);
+  return drawn;
+}
+
+TEST(TerminalVideo, AfterAStopTheTerminalIsClearedAndTheWholeScreenDrawnInOneWrite) {
+  // At a key wait the screen is flushed; mid-run the next drawing sends it.
+  for (const bool atKeyWait : {true, false}) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    PtyMachine machine(pty.slave());
+    TerminalVideo& terminal = machine.terminal();
+    const std::uint8_t prompt[] = {'?', ' ', '3'};
+    terminal.StoreCells({10, 0}, prompt, 0x07);
+    terminal.SetCursorPosition({10, 3});
+    terminal.Flush();
+    const std::size_t before = pty.Drain(terminal.bytesWritten()).size();
+    const std::uint64_t writes = terminal.writes();
+
+    terminal.ForgetTerminalState();
+    if (atKeyWait) {
+      terminal.Flush();
+    } else {
+      const std::uint8_t line[] = {'3', '6'};
+      terminal.StoreCells({11, 1}, line, 0x07);
+      terminal.Render();
+    }
+    EXPECT_EQ(terminal.writes(), writes + 1) << atKeyWait;
+    const std::string repaint = pty.Drain(terminal.bytesWritten()).substr(before);
+    ASSERT_TRUE(repaint.starts_with("\x1b[0m\x1b[2J")) << ::testing::PrintToString(repaint);
+    const DrawnCells drawn = Replay(repaint);
+    EXPECT_EQ(std::count(drawn.written.begin(), drawn.written.end(), true), 80 * 25) << atKeyWait;
+    for (std::size_t row = 0; row < 25; ++row) {
+      const std::string expected = row == 10 ? "? 3" : (row == 11 && !atKeyWait ? " 36" : "");
+      EXPECT_EQ(drawn.rows[row], expected) << atKeyWait << " row " << row;
+    }
+    // The cursor is put back where it stood.
+    EXPECT_EQ(drawn.row, 10) << atKeyWait;
+    EXPECT_EQ(drawn.column, 3) << atKeyWait;
+  }
 }
 
 }  // namespace
