@@ -24,6 +24,7 @@
 #include "machine/drive_mounts.h"
 #include "machine/error_report_note.h"
 #include "machine/failed_host_call.h"
+#include "machine/handle_slots.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/host_errors.h"
@@ -237,7 +238,7 @@ class HostDos final : public Dos {
   MemoryArena memory_;
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
-  std::map<Handle, OpenFile> handles_;
+  HandleSlots<OpenFile> handles_;
   Handle lastHandle_ = 0;  // the handle Find found last, and its entry
   OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
@@ -247,6 +248,12 @@ class HostDos final : public Dos {
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
+  // What 4Eh builds each time, kept so that their storage serves the next
+  // search: the host path of the exact name, the candidate names and the
+  // matches (a search with one match is never kept for 4Fh).
+  std::string searchPath_;
+  std::vector<std::string> searchNames_;
+  Search searchMatches_;
   // The DOS date and time words of the modification second seen last: the
   // files of one run mostly share it, and the local time is worked out once.
   std::int64_t lastModified_ = 0;

@@ -159,7 +159,7 @@ void HostMachine::RestoreTerminal() {
     if (terminalKeyboard_ != nullptr) terminalKeyboard_->Restore();
   }
   // From here on a signal takes its course as it found it.
-  signals_.reset();
+  if (signals_) signals_->Detach();
 }
 
 void HostMachine::KeyWaitInterrupted() {
