@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__linux__)
@@ -95,6 +96,26 @@ int HoldUntilParentEnds(void* given) {
   ::_exit(0);
 }
 
+// Valgrind makes only children that copy the memory (fork) or threads, and
+// ends a program that asks for another kind; it is known by the libraries
+// it preloads into the program.
+bool UnderValgrind() {
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  return preloaded != nullptr && std::strstr(preloaded, "vgpreload") != nullptr;
+}
+
+// The child of CloseAfterExit: a copy of this process's memory under
+// valgrind, else a share of it.
+pid_t MakeHoldingChild() {
+  if (UnderValgrind()) {
+    const pid_t child = ::fork();
+    if (child == 0) HoldUntilParentEnds(&handOff);
+    return child;
+  }
+  return ::clone(HoldUntilParentEnds, handOffStack.data() + handOffStack.size(), CLONE_VM | SIGCHLD,
+                 &handOff);
+}
+
 }  // namespace
 #endif
 
@@ -116,8 +137,7 @@ void DirectoryWatch::CloseAfterExit() noexcept {
   // page table; it runs on a small stack of its own and touches nothing
   // else of this process's memory. Not vfork: this process would wait for
   // the child, which waits for this process.
-  const int child = ::clone(HoldUntilParentEnds, handOffStack.data() + handOffStack.size(),
-                            CLONE_VM | SIGCHLD, &handOff);
+  const pid_t child = MakeHoldingChild();
   ::close(parentGone[0]);
   if (child < 0) ::close(parentGone[1]);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);

@@ -58,9 +58,11 @@ BinaryResult RunBinary(const BinaryRun& run) {
   std::vector<char*> envp;
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string binary = MORVALEN_BINARY;
-  std::vector<std::string> arguments = run.arguments;
-  std::vector<char*> argv{binary.data()};
+  std::vector<std::string> arguments = run.launcher;
+  arguments.push_back(MORVALEN_BINARY);
+  arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+  std::string binary = arguments.front();
+  std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

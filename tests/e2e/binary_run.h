@@ -20,7 +20,9 @@ enum class OutputSink {
 };
 
 struct BinaryRun {
-  std::vector<std::string> arguments;              // after the program's name
+  std::vector<std::string> arguments;  // after the program's name
+  // A program that runs this one (its path first, then its options).
+  std::vector<std::string> launcher;
   std::map<std::string, std::string> environment;  // the whole environment
   std::string input;                               // standard input, as a file
   std::optional<int> inputFd;                      // or this descriptor instead
