@@ -159,6 +159,7 @@ std::string WhatFailed(const DiagnosisFacts& facts) {
     const std::string path = QuoteName(*facts.missingDirectory);
     // As the host says it of a path that goes on through a file: "x/".
     if (facts.notDirectory) return "stat " + path + "/: " + std::strerror(ENOTDIR);
+    if (facts.otherDirectory) return path + ": not the directory the run first reached there";
     return "stat " + path + ": " + std::strerror(facts.missingErrno);
   }
   if (std::optional<std::string> refusal = RunTimeRefusal(facts)) return *refusal;

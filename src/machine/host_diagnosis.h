@@ -65,6 +65,9 @@ struct DiagnosisFacts {
   // directory stands at that path.
   std::optional<std::string> missingDirectory;
   bool notDirectory = false;
+  // A directory stands at that path, but not the one the run first reached
+  // there (renamed or removed since, and another put in its place).
+  bool otherDirectory = false;
   int missingErrno = ENOENT;  // what stat says of it
   // TEMP's value, and the directory of the failing path as DOS reads it.
   std::optional<std::string> temp;

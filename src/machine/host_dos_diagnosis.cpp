@@ -124,6 +124,7 @@ void HostDos::FindMissingDirectory(std::string_view path, DiagnosisFacts& facts)
         facts.missingErrno = errno;
       } else {
         facts.notDirectory = !S_ISDIR(info.st_mode);
+        facts.otherDirectory = !facts.notDirectory;
       }
       facts.missingDirectory = std::move(host);
       facts.dosDirectory = path.substr(0, path.find_last_of("\\/"));

@@ -66,6 +66,8 @@ struct SwapCase {
   std::function<void(const Layout&)> swap;
   // Where the other program's files are once the swap is done.
   std::function<fs::path(const Layout&)> others;
+  // What the host's line says of the path (after the layout's root).
+  const char* reason = nullptr;
   bool removes = false;  // the run's directory goes, with its files
 };
 
@@ -104,14 +106,22 @@ fs::path InTemp(const Layout& l) {
 
 const SwapCase kSwaps[] = {
     {"NoSwap", nullptr, 0, nullptr, InOther},
-    {"LinkInFirstPass", kFirstPass, kPathNotFound, LinkToOther, InOther},
-    {"LinkInSecondPass", kSecondPass, kFileNotFound, LinkToOther, InOther},
-    {"RenamedInFirstPass", kFirstPass, kPathNotFound, MoveAside, InOther},
-    {"RenamedInSecondPass", kSecondPass, kFileNotFound, MoveAside, InOther},
-    {"NewDirectoryInFirstPass", kFirstPass, kPathNotFound, NewDirectory, InTemp},
-    {"NewDirectoryInSecondPass", kSecondPass, kFileNotFound, NewDirectory, InTemp},
-    {"RemovedInFirstPass", kFirstPass, kPathNotFound, Remove, InOther, true},
-    {"RemovedInSecondPass", kSecondPass, kFileNotFound, Remove, InOther, true},
+    {"LinkInFirstPass", kFirstPass, kPathNotFound, LinkToOther, InOther,
+     "/a/work: not the directory the run first reached there"},
+    {"LinkInSecondPass", kSecondPass, kFileNotFound, LinkToOther, InOther,
+     "/a/work: not the directory the run first reached there"},
+    {"RenamedInFirstPass", kFirstPass, kPathNotFound, MoveAside, InOther,
+     "/a: No such file or directory"},
+    {"RenamedInSecondPass", kSecondPass, kFileNotFound, MoveAside, InOther,
+     "/a: No such file or directory"},
+    {"NewDirectoryInFirstPass", kFirstPass, kPathNotFound, NewDirectory, InTemp,
+     "/a/work: not the directory the run first reached there"},
+    {"NewDirectoryInSecondPass", kSecondPass, kFileNotFound, NewDirectory, InTemp,
+     "/a/work: not the directory the run first reached there"},
+    {"RemovedInFirstPass", kFirstPass, kPathNotFound, Remove, InOther,
+     "/a: No such file or directory", true},
+    {"RemovedInSecondPass", kSecondPass, kFileNotFound, Remove, InOther,
+     "/a: No such file or directory", true},
 };
 
 class SwappedDirectory : public ::testing::TestWithParam<SwapCase> {};
@@ -150,6 +160,8 @@ TEST_P(SwappedDirectory, TheRunKeepsToTheDirectoryItFirstReached) {
     return;
   }
   EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+  EXPECT_NE(result.errorOutput.find(root.path().string() + c.reason), std::string::npos)
+      << result.errorOutput;
   EXPECT_NE(trace.seen().find("-> CF error 3\n"), std::string::npos)
       << trace.seen().substr(trace.seen().find(c.point));
   // What the run made is where it made it: test files of its own records.
