@@ -67,6 +67,19 @@ TEST_P(DirectoryIdentity, CallsActInTheDirectoryFirstReached) {
   EXPECT_EQ(dos.Open("C:\\A\\WORK\\_T003.TMP", 0x02).error, DosError::kFileNotFound);
 }
 
+// The directory is removed in the middle of an operation: a create in it
+// finds no directory to make the file in.
+TEST_P(DirectoryIdentity, ACreateInARemovedDirectoryFindsNoPath) {
+  ScriptedMachine machine({.changeNotice = GetParam()});
+  Dos& dos = machine.dos();
+  machine.WriteFile("A/WORK/KEEP", "k");
+  EXPECT_EQ(testing::ReadThroughDos(dos, "C:\\A\\WORK\\KEEP"), "k");
+  const DosStep step(dos);
+  EXPECT_EQ(dos.Open("C:\\A\\WORK\\_T001.TMP", 0x02).error, DosError::kFileNotFound);
+  fs::remove_all(machine.HostPath("A/WORK"));
+  EXPECT_EQ(dos.Create("C:\\A\\WORK\\_T001.TMP", 0).error, DosError::kPathNotFound);
+}
+
 // The machine gives up the descriptors it holds (as when the host has no
 // descriptor left for a file): the directory still keeps its identity,
 // checked by stat from then on.
