@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/key_decoder.h"
+#include "machine/terminal/key_decoder.h"
 #include "machine/keyboard.h"
 
 namespace morvalen::machine {

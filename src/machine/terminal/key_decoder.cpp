@@ -1,10 +1,10 @@
 // The terminal key decoder.
-#include "machine/key_decoder.h"
+#include "machine/terminal/key_decoder.h"
 
 #include <array>
 #include <string_view>
 
-#include "machine/cp437.h"
+#include "machine/terminal/cp437.h"
 
 namespace morvalen::machine {
 

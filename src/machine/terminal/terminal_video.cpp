@@ -1,5 +1,5 @@
 // The screen on a host terminal.
-#include "machine/terminal_video.h"
+#include "machine/terminal/terminal_video.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <utility>
 
-#include "machine/cp437.h"
+#include "machine/terminal/cp437.h"
 #include "machine/host_signals.h"
-#include "machine/terminal_keyboard.h"
+#include "machine/terminal/terminal_keyboard.h"
 
 namespace morvalen::machine {
 
