@@ -1,176 +1,17 @@
-// The terminal key decoder.
+// The terminal key decoder: the states that read a key's bytes. Which key
+// a finished sequence stands for is in the table of key_sequences.cpp.
 #include "machine/terminal/key_decoder.h"
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 
 #include "machine/terminal/cp437.h"
+#include "machine/terminal/key_sequences.h"
+#include "machine/terminal/key_words.h"
 
 namespace morvalen::machine {
 
 namespace {
-
-constexpr std::uint16_t Word(std::uint8_t scan, std::uint8_t character) {
-  return static_cast<std::uint16_t>((scan << 8) | character);
-}
-
-// Scan codes of the letter keys A to Z.
-constexpr std::array<std::uint8_t, 26> kLetterScan{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-std::uint16_t ControlKey(std::uint8_t byte) {
-  switch (byte) {
-    case 0x00:
-      return Word(0x03, 0x00);  // Ctrl-2 (Ctrl-@, Ctrl-Space)
-    case 0x08:
-      return Word(0x0E, 0x08);  // Backspace
-    case 0x09:
-      return Word(0x0F, 0x09);  // Tab
-    case 0x0D:
-      return Word(0x1C, 0x0D);  // Enter
-    case 0x0A:
-      return Word(0x24, 0x0A);  // Ctrl-J (Ctrl-Enter)
-    case 0x1B:
-      return Word(0x01, 0x1B);  // Esc
-    case 0x1C:
-      return Word(0x2B, 0x1C);  // Ctrl-backslash
-    case 0x1D:
-      return Word(0x1B, 0x1D);  // Ctrl-]
-    case 0x1E:
-      return Word(0x07, 0x1E);  // Ctrl-^ (Ctrl-6)
-    case 0x1F:
-      return Word(0x0C, 0x1F);  // Ctrl-_ (Ctrl-minus)
-    default:
-      return Word(kLetterScan[static_cast<std::size_t>(byte - 1)], byte);
-  }
-}
-
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
-Modifiers FromParameter(int parameter) {
-  if (parameter < 2) return {};
-  const int bits = parameter - 1;
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-}
-
-// The cursor block and its neighbours.
-enum class Named { kUp, kDown, kRight, kLeft, kHome, kEnd, kIns, kDel, kPgUp, kPgDn };
-
-std::uint16_t NamedKey(Named key, Modifiers m) {
-  struct Scans {
-    std::uint8_t plain, ctrl, alt;
-  };
-  Scans s{};
-  switch (key) {
-    case Named::kUp:
-      s = {0x48, 0x8D, 0x98};
-      break;
-    case Named::kDown:
-      s = {0x50, 0x91, 0xA0};
-      break;
-    case Named::kRight:
-      s = {0x4D, 0x74, 0x9D};
-      break;
-    case Named::kLeft:
-      s = {0x4B, 0x73, 0x9B};
-      break;
-    case Named::kHome:
-      s = {0x47, 0x77, 0x97};
-      break;
-    case Named::kEnd:
-      s = {0x4F, 0x75, 0x9F};
-      break;
-    case Named::kIns:
-      s = {0x52, 0x92, 0xA2};
-      break;
-    case Named::kDel:
-      s = {0x53, 0x93, 0xA3};
-      break;
-    case Named::kPgUp:
-      s = {0x49, 0x84, 0x99};
-      break;
-    case Named::kPgDn:
-      s = {0x51, 0x76, 0xA1};
-      break;
-  }
-  if (m.ctrl) return Word(s.ctrl, 0);
-  if (m.alt) return Word(s.alt, 0);
-  return Word(s.plain, 0);
-}
-
-// F1 to F12 (number 1..12) with their Shift, Ctrl and Alt forms.
-std::uint16_t FunctionKey(int number, Modifiers m) {
-  if (number <= 10) {
-    const int base = m.ctrl ? 0x5E : m.alt ? 0x68 : m.shift ? 0x54 : 0x3B;
-    return Word(static_cast<std::uint8_t>(base + number - 1), 0);
-  }
-  const int base = m.ctrl ? 0x89 : m.alt ? 0x8B : m.shift ? 0x87 : 0x85;
-  return Word(static_cast<std::uint8_t>(base + number - 11), 0);
-}
-
-// The key a printable character is typed with (US layout): with Alt held
-// the keyboard ignores Shift, so "!" is the key of "1" and "A" that of "a".
-std::uint8_t UnshiftedKey(std::uint8_t byte) {
-  constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
-  constexpr std::string_view kPlain = "1234567890-=[];'`\\,./";
-  if (const std::size_t at = kShifted.find(static_cast<char>(byte)); at != kShifted.npos) {
-    return static_cast<std::uint8_t>(kPlain[at]);
-  }
-  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte - 'A' + 'a');
-  return byte;
-}
-
-// Alt with the key of `byte`, as the enhanced keyboard reports it; 0 where it
-// reports nothing (Ctrl and Alt with a letter).
-std::uint16_t AltKey(std::uint8_t byte) {
-  const std::uint8_t key = UnshiftedKey(byte);
-  if (key >= 'a' && key <= 'z') return Word(kLetterScan[static_cast<std::size_t>(key - 'a')], 0);
-  if (key >= '1' && key <= '9') return Word(static_cast<std::uint8_t>(0x78 + key - '1'), 0);
-  switch (key) {
-    case '0':
-      return Word(0x81, 0);
-    case '-':
-      return Word(0x82, 0);
-    case '=':
-      return Word(0x83, 0);
-    case '[':
-      return Word(0x1A, 0);
-    case ']':
-      return Word(0x1B, 0);
-    case ';':
-      return Word(0x27, 0);
-    case '\'':
-      return Word(0x28, 0);
-    case '`':
-      return Word(0x29, 0);
-    case '\\':
-      return Word(0x2B, 0);
-    case ',':
-      return Word(0x33, 0);
-    case '.':
-      return Word(0x34, 0);
-    case '/':
-      return Word(0x35, 0);
-    case ' ':
-      return Word(0x39, ' ');  // Alt-Space still types its blank
-    case 0x08:
-    case 0x7F:
-      return Word(0x0E, 0);  // Alt-Backspace
-    case 0x09:
-      return Word(0xA5, 0);  // Alt-Tab
-    case 0x0D:
-      return Word(0x1C, 0);  // Alt-Enter
-    case 0x1B:
-      return Word(0x01, 0);  // Alt-Esc
-    default:
-      return 0;
-  }
-}
 
 // The numbers of a CSI parameter string "a;b": missing ones are 1.
 std::array<int, 2> Parameters(const std::string& params) {
@@ -189,14 +30,6 @@ std::array<int, 2> Parameters(const std::string& params) {
   }
   if (index < values.size() && value >= 0) values[index] = value;
   return values;
-}
-
-// The function key numbered by a "CSI n ~" sequence; 0 when none.
-int TildeFunctionKey(int n) {
-  if (n >= 11 && n <= 15) return n - 10;  // F1-F5
-  if (n >= 17 && n <= 21) return n - 11;  // F6-F10
-  if (n == 23 || n == 24) return n - 12;  // F11, F12
-  return 0;
 }
 
 constexpr std::size_t kMaxParams = 16;
@@ -310,7 +143,7 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<std::uint16_t>& keys) {
   if (byte == 0x1B) {
     state_ = State::kEscape;
   } else if (byte == 0x7F) {
-    keys.push_back(Word(0x0E, 0x08));
+    keys.push_back(KeyWord(0x0E, 0x08));
   } else if (byte < 0x20) {
     keys.push_back(ControlKey(byte));
   } else if (byte < 0x80) {
@@ -343,104 +176,23 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<std::uint16_t>& keys)
     return;
   }
   const auto [first, second] = Parameters(params_);
-  Modifiers m = FromParameter(second);
+  Modifiers m = ModifiersFromParameter(second);
   m.alt = m.alt || alt_;
-  switch (final) {
-    case 'A':
-      keys.push_back(NamedKey(Named::kUp, m));
-      return;
-    case 'B':
-      keys.push_back(NamedKey(Named::kDown, m));
-      return;
-    case 'C':
-      keys.push_back(NamedKey(Named::kRight, m));
-      return;
-    case 'D':
-      keys.push_back(NamedKey(Named::kLeft, m));
-      return;
-    case 'H':
-      keys.push_back(NamedKey(Named::kHome, m));
-      return;
-    case 'F':
-      keys.push_back(NamedKey(Named::kEnd, m));
-      return;
-    case 'Z':
-      keys.push_back(Word(0x0F, 0));
-      return;  // Shift-Tab
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      // F1-F4 with a modifier come as "1;m"; anything else ending in R is a
-      // cursor position report, which is no key.
-      if (first == 1 && second <= 16) keys.push_back(FunctionKey(final - 'P' + 1, m));
-      return;
-    case '~': {
-      const Modifiers tm = m;
-      switch (first) {
-        case 1:
-        case 7:
-          keys.push_back(NamedKey(Named::kHome, tm));
-          return;
-        case 2:
-          keys.push_back(NamedKey(Named::kIns, tm));
-          return;
-        case 3:
-          keys.push_back(NamedKey(Named::kDel, tm));
-          return;
-        case 4:
-        case 8:
-          keys.push_back(NamedKey(Named::kEnd, tm));
-          return;
-        case 5:
-          keys.push_back(NamedKey(Named::kPgUp, tm));
-          return;
-        case 6:
-          keys.push_back(NamedKey(Named::kPgDn, tm));
-          return;
-        default:
-          if (const int f = TildeFunctionKey(first); f != 0) keys.push_back(FunctionKey(f, tm));
-          return;
-      }
-    }
-    default:
-      return;  // a sequence of no key (a report, a mouse event): nothing
+  if (final == '~') {
+    if (const auto key = TildeKey(first)) keys.push_back(SequenceWord(*key, m));
+    return;
   }
+  const auto key = CsiFinalKey(final);
+  if (!key) return;  // a sequence of no key (a report, a mouse event): nothing
+  // F1-F4 with a modifier come as "1;m"; anything else ending in R is a
+  // cursor position report, which is no key.
+  if (key->kind == SequenceKey::Kind::kFunction && !(first == 1 && second <= 16)) return;
+  keys.push_back(SequenceWord(*key, m));
 }
 
 void KeyDecoder::FinishSs3(std::uint8_t final, std::vector<std::uint16_t>& keys) {
   const Modifiers m{false, alt_, false};
-  switch (final) {
-    case 'A':
-      keys.push_back(NamedKey(Named::kUp, m));
-      return;
-    case 'B':
-      keys.push_back(NamedKey(Named::kDown, m));
-      return;
-    case 'C':
-      keys.push_back(NamedKey(Named::kRight, m));
-      return;
-    case 'D':
-      keys.push_back(NamedKey(Named::kLeft, m));
-      return;
-    case 'H':
-      keys.push_back(NamedKey(Named::kHome, m));
-      return;
-    case 'F':
-      keys.push_back(NamedKey(Named::kEnd, m));
-      return;
-    case 'M':
-      keys.push_back(alt_ ? AltKey(0x0D) : ControlKey(0x0D));
-      return;  // keypad Enter
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      keys.push_back(FunctionKey(final - 'P' + 1, m));
-      return;
-    default:
-      return;
-  }
+  if (const auto key = Ss3FinalKey(final)) keys.push_back(SequenceWord(*key, m));
 }
 
 void KeyDecoder::Pause(std::vector<std::uint16_t>& keys) {
