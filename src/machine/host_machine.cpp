@@ -11,10 +11,7 @@
 #include "machine/divide_signal.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
-#include "machine/terminal/memory_video.h"
-#include "machine/terminal/signal_safe_video.h"
-#include "machine/terminal/terminal_keyboard.h"
-#include "machine/terminal/terminal_video.h"
+#include "machine/terminal/terminal.h"
 
 namespace morvalen::machine {
 
