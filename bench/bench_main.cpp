@@ -8,7 +8,7 @@
 //                  [--million-entries N] [--profile]
 //
 // The paths default to the programs built next to the driver. --profile
-// counts the host calls per file instead of timing.
+// counts the instructions and the host calls per file instead of timing.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -169,8 +169,9 @@ bool ParseOption(const std::vector<std::string>& args, std::size_t& i, Options& 
 // Runs the figures asked for; whether every target holds.
 bool RunFigures(Bench& bench, const Options& options) {
   if (options.profile) {
+    const bool instructionsMissed = Print(bench.InstructionsPerFile());
     Print(bench.HostCallsPerFile());
-    return true;
+    return !instructionsMissed;
   }
   bool allMet = true;
   auto report = [&](char number, Figure (Bench::*measure)()) {

@@ -13,6 +13,8 @@ namespace morvalen::bench {
 
 namespace {
 
+constexpr double kStartUpTarget = 1.10;
+
 // Variables that would change what the program does or slow it down.
 const std::vector<std::string> kDropped = {"MORVALEN_", "NO87=", "TEMP="};
 
@@ -129,7 +131,7 @@ std::string Bench::CheckProgramRuns() {
 
 Figure Bench::StartUp() {
   Figure figure{"3. start-up, exec to exit answering 0 (morvalen / minimal baseline)",
-                {{"", "", "<= 2.00", Verdict::kNotMeasured}},
+                {{"", "", "<= " + Fixed(kStartUpTarget, 2), Verdict::kNotMeasured}},
                 {}};
   if (!broken_.empty()) return NotRunning(figure);
   const std::string dir = shapes_.Get(Shape::kUpperCase).temp;
@@ -137,7 +139,7 @@ Figure Bench::StartUp() {
   std::vector<double> timesProgram;
   std::vector<double> timesMinimal;
   try {
-    Rounds rounds(settings_.scale, 101, 5, 30);
+    Rounds rounds(settings_.scale, 201, 61, 30);
     while (rounds.Another()) {
       double program = kNoTime;
       double minimal = kNoTime;
@@ -157,8 +159,8 @@ Figure Bench::StartUp() {
     return figure;
   }
   Summary summary = Summarize(ratios);
-  figure.rows[0].value = Describe(summary, 2);
-  figure.rows[0].verdict = AtMost(summary.median, 2.0);
+  figure.rows[0].value = DescribeWithSlow(ratios, 2, kStartUpTarget * 1.15);
+  figure.rows[0].verdict = AtMost(summary.median, kStartUpTarget);
   figure.details.push_back("median exec to exit: morvalen " + Microseconds(Median(timesProgram)) +
                            ", minimal baseline " + Microseconds(Median(timesMinimal)));
   return figure;

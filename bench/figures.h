@@ -63,6 +63,7 @@ class Bench {
   Figure TerminalOutput();    // 4
   Figure PeakMemory();        // 5
   Figure HostCallsPerFile();  // the profile, on request
+  Figure InstructionsPerFile();
 
  private:
   Figure NotRunning(Figure figure) const;
@@ -81,6 +82,12 @@ class Bench {
   // The calls of one traced run: per system call name, the number of calls.
   std::map<std::string, double> TracedCalls(const std::string& program, const std::string& dir,
                                             int count);
+  // The instructions of one counted run, and how they are counted.
+  enum class Counter { kCallgrind, kPerf };
+  std::string ChooseCounter();
+  std::vector<std::string> CounterCommand(const std::string& program, const std::string& report);
+  double CountedInstructions(const std::string& program, const std::string& dir, int count);
+  Counter counter_ = Counter::kCallgrind;
 
   Programs programs_;
   Settings settings_;

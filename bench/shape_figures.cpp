@@ -17,8 +17,16 @@ namespace {
 constexpr std::chrono::milliseconds kBusySettle{1100};
 
 constexpr double kWholeRunTarget = 1.10;
-constexpr double kBigDirTarget = 1.30;
-constexpr double kMillionTarget = 1.50;
+constexpr double kBigDirTarget = 1.35;
+constexpr double kMillionTarget = 1.40;
+// A pair is slow when its ratio is this far above the target.
+constexpr double kSlowFactor = 1.15;
+// Pairs of a whole-run figure: wanted, at least (also under --quick), and
+// the seconds after which no new pair starts once the least are done.
+constexpr int kWholeRunPairs = 201;
+constexpr int kLeastPairs = 61;
+constexpr int kMillionPairs = 21;
+constexpr int kLeastMillionPairs = 5;
 constexpr double kMinimalAim = 1.30;
 constexpr double kPeakMegabytes = 8.0;
 
@@ -54,24 +62,15 @@ void Bench::AddWholeRunRows(const std::string& label, const std::string& temp, d
   try {
     Rounds rounds(settings_.scale, wanted, least, budgetSeconds);
     while (rounds.Another()) {
-      // Each program runs kRepeats times in a round, the three in turn and
-      // the order rotating from round to round.
-      double program = kNoTime;
-      double full = kNoTime;
-      double minimal = kNoTime;
-      for (int step = 0; step < 3 * kRepeats; ++step) {
-        switch ((rounds.Done() + step) % 3) {
-          case 0:
-            program = std::min(program, TimedRun(programs_.morvalen, temp, count));
-            break;
-          case 1:
-            full = std::min(full, TimedRun(programs_.fullBaseline, temp, count));
-            break;
-          default:
-            minimal = std::min(minimal, TimedRun(programs_.minimalBaseline, temp, count));
-            break;
-        }
-      }
+      // One run of each program a round, the program and the full baseline
+      // side by side in alternating order, the minimal baseline at either
+      // end, so that a busy moment of the machine slows a pair alike.
+      const bool programFirst = rounds.Done() % 2 == 1;
+      double minimal = programFirst ? 0 : TimedRun(programs_.minimalBaseline, temp, count);
+      double program = programFirst ? TimedRun(programs_.morvalen, temp, count) : 0;
+      const double full = TimedRun(programs_.fullBaseline, temp, count);
+      if (!programFirst) program = TimedRun(programs_.morvalen, temp, count);
+      if (programFirst) minimal = TimedRun(programs_.minimalBaseline, temp, count);
       toFull.push_back(program / full);
       toMinimal.push_back(program / minimal);
       timesProgram.push_back(program);
@@ -82,10 +81,12 @@ void Bench::AddWholeRunRows(const std::string& label, const std::string& temp, d
     figure.details.push_back(label + ": " + failure.what());
     return;
   }
-  Summary full = Summarize(toFull);
-  Summary minimal = Summarize(toMinimal);
-  figure.rows.push_back({label, Describe(full, 2), Target(target), AtMost(full.median, target)});
-  figure.rows.push_back({"  against the minimal baseline", Describe(minimal, 2),
+  const Summary full = Summarize(toFull);
+  const Summary minimal = Summarize(toMinimal);
+  figure.rows.push_back({label, DescribeWithSlow(toFull, 2, target * kSlowFactor), Target(target),
+                         AtMost(full.median, target)});
+  figure.rows.push_back({"  against the minimal baseline",
+                         DescribeWithSlow(toMinimal, 2, kMinimalAim * kSlowFactor),
                          "aim " + Target(kMinimalAim), AimAtMost(minimal.median, kMinimalAim)});
   figure.details.push_back(label + ": median run morvalen " + Microseconds(Median(timesProgram)) +
                            ", full baseline " + Microseconds(Median(timesFull)));
@@ -109,7 +110,7 @@ Figure Bench::WholeRuns() {
       }
       bool big = shape == Shape::kBig;
       AddWholeRunRows(CaseLabel(shape, condition), dir->temp, big ? kBigDirTarget : kWholeRunTarget,
-                      31, 5, big ? 30 : 20, figure);
+                      kWholeRunPairs, kLeastPairs, big ? 30 : 15, figure);
       if (big) {
         figure.details.push_back("filling the big TEMP with " +
                                  std::to_string(settings_.bigDirFiles) + " files took " +
@@ -135,8 +136,8 @@ Figure Bench::MillionEntries() {
     figure.rows.push_back(refused);
     return figure;
   }
-  AddWholeRunRows(CaseLabel(Shape::kMillion, Condition::kQuiet), dir->temp, kMillionTarget, 9, 3,
-                  60, figure);
+  AddWholeRunRows(CaseLabel(Shape::kMillion, Condition::kQuiet), dir->temp, kMillionTarget,
+                  kMillionPairs, kLeastMillionPairs, 60, figure);
   figure.details.push_back("filling it took " + Fixed(shapes_.FillSeconds(Shape::kMillion), 1) +
                            " s; it is removed with the scratch root at the end");
   return figure;

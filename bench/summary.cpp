@@ -40,4 +40,19 @@ std::string Describe(const Summary& summary, int digits) {
   return text;
 }
 
+double ShareAbove(std::span<const double> samples, double limit) {
+  if (samples.empty()) return 0;
+  const auto above = std::count_if(samples.begin(), samples.end(),
+                                   [limit](double sample) { return sample > limit; });
+  return 100.0 * static_cast<double>(above) / static_cast<double>(samples.size());
+}
+
+std::string DescribeWithSlow(std::span<const double> samples, int digits, double slow) {
+  std::string text = Describe(Summarize(samples), digits);
+  char share[48];
+  std::snprintf(share, sizeof share, "; %.0f%% slow)", ShareAbove(samples, slow));
+  text.replace(text.size() - 1, 1, share);
+  return text;
+}
+
 }  // namespace morvalen::bench

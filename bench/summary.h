@@ -22,4 +22,11 @@ Summary Summarize(std::span<const double> samples);
 // "1.08 (quartiles 1.05-1.12, range 1.01-1.30, n=61)" with `digits` decimals.
 std::string Describe(const Summary& summary, int digits);
 
+// The share of samples above `limit`, in per cent.
+double ShareAbove(std::span<const double> samples, double limit);
+
+// Describe's text with the share of slow samples (above `slow`) after it:
+// "1.08 (quartiles 1.05-1.12, range 1.01-1.30, n=61; 3% slow)".
+std::string DescribeWithSlow(std::span<const double> samples, int digits, double slow);
+
 }  // namespace morvalen::bench

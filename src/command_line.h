@@ -1,5 +1,6 @@
 // The command line of the host program: with no argument the program runs;
-// --help and --version answer and end; anything else is a usage error.
+// --help and --version (or unique abbreviations of them) answer and end; "--"
+// ends the options; any other option or any operand is a usage error.
 #pragma once
 
 #include <span>
@@ -12,7 +13,7 @@ enum class CommandRequest { kRun, kHelp, kVersion, kUsageError };
 
 struct CommandLine {
   CommandRequest request = CommandRequest::kRun;
-  std::string usageError;  // the one line for standard error, without its line end
+  std::string usageError;  // the lines for standard error, without the last line end
 };
 
 // `arguments` without the program name.

@@ -119,7 +119,7 @@ bool LineEditor::Act(std::uint16_t keyWord) {
     case EditorAction::kWordLeft:   WordLeft(); break;
     case EditorAction::kInsert:     insertMode_ = !insertMode_; break;
     case EditorAction::kKeyLine:    ToggleKeyLine(rt_); break;
-    case EditorAction::kBreak:      Break();  // ends the run, never returns
+    case EditorAction::kBreak:      Break(keyWord);  // ends the run, never returns
     case EditorAction::kBeep:       Beep(rt_); break;
     // clang-format on
     case EditorAction::kCharacter:
@@ -310,8 +310,12 @@ void LineEditor::Accept() {
   c.inputMode = false;
 }
 
-void LineEditor::Break() {
+void LineEditor::Break(std::uint16_t keyWord) {
   ConsoleState& c = rt_.console;
+  // Ctrl-C from the console keyboard is the user's interrupt; a 03h byte
+  // read from redirected input, and a Ctrl-Break (0000h: the console went
+  // away, or has no keys at all), are breaks only.
+  if (!c.StdinRedirected && (keyWord & 0xFF) == 0x03) rt_.machine.NoteConsoleBreak();
   c.inputMode = false;
   c.editEcho = false;
   MoveCursorTo(lineLength_);

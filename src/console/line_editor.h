@@ -57,7 +57,7 @@ class LineEditor {
   void MoveBack();
   void EdgeStep();
   void Accept();
-  [[noreturn]] void Break();
+  [[noreturn]] void Break(std::uint16_t keyWord);
   [[noreturn]] void EndOfInput();
   void ShowCursor();
   void HideCursor();

@@ -16,15 +16,11 @@ Text NewText(Runtime& rt, std::string_view bytes) {
       !rt.nearData.Take(TextCost(bytes.size()))) {
     RaiseError(rt, error::kOutOfStringSpace);
   }
-  return Text(rt.nearData, std::string(bytes));
+  return Text(rt.nearData, bytes);
 }
 
-void ReleaseChecked(Runtime& rt, Text& text) {
-  if (!text.Release()) RaiseError(rt, message::kStringSpaceCorrupt);
-}
-
-void ConsumeChecked(Runtime& rt, TextArg& arg) {
-  if (!arg.Consume()) RaiseError(rt, message::kStringSpaceCorrupt);
+void RaiseStringSpaceCorrupt(Runtime& rt) {
+  RaiseError(rt, message::kStringSpaceCorrupt);
 }
 
 }  // namespace morvalen

@@ -18,7 +18,14 @@ Text NewText(Runtime& rt, std::string_view bytes);
 // Releases a text, or a temporary argument now that the operation has used
 // it. Raises 9000h "String space corrupt" when the space's bookkeeping does
 // not agree with the text being released.
-void ReleaseChecked(Runtime& rt, Text& text);
-void ConsumeChecked(Runtime& rt, TextArg& arg);
+// (Made inline: they run for every text an operation uses; the report of a
+// broken space is out of line.)
+[[noreturn]] void RaiseStringSpaceCorrupt(Runtime& rt);
+inline void ReleaseChecked(Runtime& rt, Text& text) {
+  if (!text.Release()) RaiseStringSpaceCorrupt(rt);
+}
+inline void ConsumeChecked(Runtime& rt, TextArg& arg) {
+  if (!arg.Consume()) RaiseStringSpaceCorrupt(rt);
+}
 
 }  // namespace morvalen

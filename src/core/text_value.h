@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/near_data.h"
+#include "core/text_bytes.h"
 
 namespace morvalen {
 
@@ -36,30 +37,27 @@ class Text {
  public:
   Text() = default;  // the shared empty text
 
-  // Adopts bytes whose cost has already been taken from `space`. Use
+  // Copies bytes whose cost has already been taken from `space`. Use
   // NewText (text_space.h), which takes the cost and raises error 14.
-  Text(NearData& space, std::string bytes) : space_(&space), bytes_(std::move(bytes)) {
+  Text(NearData& space, std::string_view bytes) : space_(&space), bytes_(bytes) {
     if (bytes_.empty()) space_ = nullptr;
   }
 
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
   Text(Text&& other) noexcept
-      : space_(std::exchange(other.space_, nullptr)), bytes_(std::move(other.bytes_)) {
-    other.bytes_.clear();
-  }
+      : space_(std::exchange(other.space_, nullptr)), bytes_(std::move(other.bytes_)) {}
   Text& operator=(Text&& other) noexcept {
     if (this != &other) {
       Release();
       space_ = std::exchange(other.space_, nullptr);
       bytes_ = std::move(other.bytes_);
-      other.bytes_.clear();
     }
     return *this;
   }
   ~Text() { Release(); }
 
-  std::string_view bytes() const { return bytes_; }
+  std::string_view bytes() const { return bytes_.view(); }
   std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
 
@@ -67,7 +65,7 @@ class Text {
   // area. False, and nothing changed, when they do not fit.
   bool Append(std::string_view more) {
     if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
-    bytes_.append(more);
+    bytes_.Append(more);
     return true;
   }
 
@@ -77,13 +75,13 @@ class Text {
     bool consistent = true;
     if (space_ != nullptr) consistent = space_->Give(TextCost(bytes_.size()));
     space_ = nullptr;
-    bytes_.clear();
+    bytes_.Clear();
     return consistent;
   }
 
  private:
   NearData* space_ = nullptr;
-  std::string bytes_;
+  TextBytes bytes_;
 };
 
 class TextVariable {

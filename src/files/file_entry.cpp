@@ -2,6 +2,7 @@
 #include "files/file_entry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace morvalen {
@@ -67,11 +68,17 @@ void FileEntry::GiveBack() {
 }
 
 std::uint64_t FileEntry::PathKey(std::string_view path) {
-  // FNV-1a over the bytes, with the length in the top byte.
+  // FNV-1a over eight bytes at a time, then the bytes left, with the length
+  // in the top byte. Equal paths give equal keys, which is all a key needs.
+  constexpr std::uint64_t kPrime = 0x100000001b3u;
   std::uint64_t key = 0xcbf29ce484222325u;
-  for (const char c : path) {
-    key = (key ^ static_cast<std::uint8_t>(c)) * 0x100000001b3u;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= path.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, path.data() + at, sizeof word);
+    key = (key ^ word) * kPrime;
   }
+  for (; at < path.size(); ++at) key = (key ^ static_cast<std::uint8_t>(path[at])) * kPrime;
   return key ^ (static_cast<std::uint64_t>(path.size()) << 56);
 }
 

@@ -2,6 +2,7 @@
 #include "files/file_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace morvalen {
 
@@ -9,37 +10,27 @@ FileEntry& FileTable::Add(NearData& space, std::uint16_t length, std::string_vie
                           std::uint8_t fileNumber) {
   FileEntry& entry = entries.emplace_back(space, length, path);
   entry.fileNumber = fileNumber;
-  numberInUse_[fileNumber] = true;
+  byNumber_[fileNumber] = &entry;
+  ++pathKeyCounts_[entry.pathKey() % kKeyBuckets];
   return entry;
 }
 
 FileEntry* FileTable::Find(std::int16_t fileNumber) {
-  if (fileNumber < 0 || fileNumber >= static_cast<std::int16_t>(numberInUse_.size()) ||
-      !numberInUse_[static_cast<std::size_t>(fileNumber)]) {
-    return nullptr;
-  }
-  // At most one entry has the number, so the order of the visit does not
-  // matter: from both ends at once, which finds the newest file (being
-  // written after its open) and the oldest (being closed) at the first step.
-  std::size_t front = 0;
-  std::size_t back = entries.size();
-  while (front < back) {
-    if (entries[front].fileNumber == fileNumber) return &entries[front];
-    --back;
-    if (entries[back].fileNumber == fileNumber) return &entries[back];
-    ++front;
-  }
-  return nullptr;
+  if (fileNumber < 0 || fileNumber >= static_cast<std::int16_t>(byNumber_.size())) return nullptr;
+  return byNumber_[static_cast<std::size_t>(fileNumber)];
 }
 
 void FileTable::Remove(std::uint8_t fileNumber) {
-  // Only the entries on the shorter side of the removed one move.
   const auto found = std::find_if(entries.begin(), entries.end(), [fileNumber](const FileEntry& e) {
     return e.fileNumber == fileNumber;
   });
-  if (found != entries.end()) {
-    entries.erase(found);
-    numberInUse_[fileNumber] = false;
+  if (found == entries.end()) return;
+  const bool atAnEnd = found == entries.begin() || std::next(found) == entries.end();
+  --pathKeyCounts_[found->pathKey() % kKeyBuckets];
+  entries.erase(found);
+  byNumber_[fileNumber] = nullptr;
+  if (!atAnEnd) {
+    for (FileEntry& entry : entries) byNumber_[entry.fileNumber] = &entry;
   }
 }
 

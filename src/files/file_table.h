@@ -63,11 +63,20 @@ struct FileTable {
   FileEntry* Find(std::int16_t fileNumber);
   // Removes the entry with `fileNumber`; its space goes back to the area.
   void Remove(std::uint8_t fileNumber);
+  // False when no entry's path has this key (FileEntry::PathKey), so that a
+  // path is known not to be open without a visit of the open files; true
+  // when one may have it.
+  bool MayHoldPathKey(std::uint64_t key) const { return pathKeyCounts_[key % kKeyBuckets] != 0; }
 
  private:
-  // Which numbers have an entry: a number without one is answered at once
-  // instead of by a visit of every open file.
-  std::array<bool, 256> numberInUse_{};
+  // The entry of each number that has one, so that a file is found without
+  // a visit of the open files. Adding at the end of the deque and removing
+  // its first or last entry leave the other entries where they are; any
+  // other removal moves entries, and the pointers are taken again.
+  std::array<FileEntry*, 256> byNumber_{};
+  // How many entries have a path key in each bucket.
+  static constexpr std::size_t kKeyBuckets = 1024;
+  std::array<std::uint16_t, kKeyBuckets> pathKeyCounts_{};
 };
 
 }  // namespace morvalen

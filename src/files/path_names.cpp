@@ -41,6 +41,19 @@ bool IsRefused(char c) {
   return kRefused[static_cast<unsigned char>(c)];
 }
 
+// The bytes that are simply part of a component's name or extension: not a
+// separator, a dot, a wildcard or a refused byte.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0; byte < plain.size(); ++byte) plain[byte] = !kRefused[byte];
+  for (const char c : {'\\', '/', '.', '*', '?'}) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
+
+bool IsPlain(char c) {
+  return kPlain[static_cast<unsigned char>(c)];
+}
+
 // Builds the path in PathBuffer, one character at a time, and keeps the state
 // of the component being read.
 class PathWriter {
@@ -58,6 +71,52 @@ class PathWriter {
   void Put(char c) {
     if (length_ + 1 > kMaxPathLength) RaiseError(rt_, error::kBadFileName);
     buffer_[length_++] = c;
+  }
+
+  // Whether the next character may go to TakePlain: a plain one, in a
+  // component that is not "." or "..".
+  bool TakesPlain(char c) const { return component_.dots == 0 && IsPlain(c); }
+
+  // Takes the run of plain characters of `name` from `at` on, as Take would
+  // one by one, and returns where the run ends. Most of a path is such runs:
+  // the state is kept in locals while the run lasts.
+  std::size_t TakePlain(std::string_view name, std::size_t at) {
+    char* const out = buffer_.data();
+    std::size_t length = length_;
+    Component k = component_;
+    const auto put = [&](char c) {
+      if (length + 1 > kMaxPathLength) {
+        length_ = length;
+        component_ = k;
+        RaiseError(rt_, error::kBadFileName);
+      }
+      out[length++] = c;
+    };
+    for (; at < name.size() && IsPlain(name[at]); ++at) {
+      const char c = ToUpper(name[at]);
+      k.empty = false;
+      if (!k.hasDot) {
+        if (k.nameChars < kMaxNameChars) {
+          put(c);
+          ++k.nameChars;
+          continue;
+        }
+        // The ninth name character starts the extension behind a dot.
+        put('.');
+        k.hasDot = true;
+      }
+      if (k.extensionChars < kMaxExtensionChars) {
+        put(c);
+        ++k.extensionChars;
+        continue;
+      }
+      // Characters beyond the extension's third are dropped: the rest of
+      // the run with them.
+      while (at + 1 < name.size() && IsPlain(name[at + 1])) ++at;
+    }
+    length_ = length;
+    component_ = k;
+    return at;
   }
 
   bool EndsWithBackslash() const { return length_ > 0 && buffer_[length_ - 1] == '\\'; }
@@ -191,7 +250,13 @@ NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
   if (next == name.size() || !IsSeparator(name[next])) PutCurrentDirectory(rt, out, drive);
   out.StartComponent();
 
-  for (; next < name.size(); ++next) out.Take(name[next]);
+  while (next < name.size()) {
+    if (out.TakesPlain(name[next])) {
+      next = out.TakePlain(name, next);
+    } else {
+      out.Take(name[next++]);
+    }
+  }
   return out.Finish();
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // A directory with more entries than this is never read whole to look up a
 // file name: the case variants of the name are probed instead.
-constexpr std::size_t kListingLimit = 8192;
+constexpr std::size_t kListingLimit = kLargeDirectoryEntries;
 
 }  // namespace
 
@@ -305,7 +305,16 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
   if (!dir) {
     // Only a shortage is worth telling; a directory gone is "not found".
-    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) NoteListError(errno, directory);
+    return std::nullopt;
+  }
+  // The size of a directory grows with its entries on most file systems: a
+  // size of kLargeDirectorySize or more marks it as large before a single
+  // entry is read. A size that tells nothing (0, or the same size whatever
+  // the entries) leaves the count to the reading below.
+  struct stat info {};
+  if (::fstat(::dirfd(dir.get()), &info) == 0 && info.st_size >= kLargeDirectorySize) {
+    large_[directory] = Large{stamp, HeldDirectory(directory)};
     return std::nullopt;
   }
   ++scans_;
@@ -439,7 +448,7 @@ std::vector<std::string> DirectoryIndex::ScanForDosForm(const std::string& direc
   };
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
   if (!dir) {
-    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) listErrno_ = errno;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) NoteListError(errno, directory);
     return names;
   }
   ++scans_;

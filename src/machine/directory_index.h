@@ -24,6 +24,18 @@ namespace morvalen::machine {
 
 enum class EntryKind : std::uint8_t { kUnknown, kDirectory, kOther };
 
+// A directory with more entries than this is large: it is never read whole
+// to look up one name. Its size (st_size) tells so before any entry is read
+// when it is at least kLargeDirectorySize, the size of that many entries of
+// kLeastEntryBytes (an entry takes 12 bytes and up on ext4, 20 on tmpfs, so
+// a directory this size holds thousands of entries, or once held them). A
+// directory judged large by its size is probed name by name: the same
+// answers as from a listing, found another way.
+inline constexpr std::size_t kLargeDirectoryEntries = 8192;
+inline constexpr std::int64_t kLeastEntryBytes = 24;
+inline constexpr std::int64_t kLargeDirectorySize =
+    static_cast<std::int64_t>(kLargeDirectoryEntries) * kLeastEntryBytes;
+
 // What tells one state of a host directory from the next: the directory
 // itself (device, inode) and its modification time.
 // For a watched directory the time is not asked for: the count of changes
@@ -114,6 +126,8 @@ class DirectoryIndex {
   // The host's reason when the last listing asked for could not be read
   // (too many open files, no memory); 0 once taken or when it was read.
   int TakeListError() { return std::exchange(listErrno_, 0); }
+  // The directory whose listing the host refused last (empty for none).
+  const std::string& listErrorDirectory() const { return listErrorDirectory_; }
 
   // Listings read from the host so far (each read is a scan of one
   // directory).
@@ -222,6 +236,11 @@ class DirectoryIndex {
   std::optional<StepProbed> stepProbe_;
   std::uint64_t scans_ = 0;
   int listErrno_ = 0;
+  std::string listErrorDirectory_;
+  void NoteListError(int hostErrno, const std::string& directory) {
+    listErrno_ = hostErrno;
+    listErrorDirectory_ = directory;
+  }
 };
 
 }  // namespace morvalen::machine

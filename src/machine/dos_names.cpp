@@ -1,5 +1,6 @@
 #include "machine/dos_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -12,9 +13,19 @@ char UpperChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Every byte a DOS name may not hold, by value: asked of every character of
+// every name looked at.
+constexpr std::array<bool, 256> kRefusedBytes = [] {
+  std::array<bool, 256> refused{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) refused[byte] = true;
+  for (const char c : kRefused) refused[static_cast<unsigned char>(c)] = true;
+  refused['/'] = true;
+  refused['\\'] = true;
+  return refused;
+}();
+
 bool IsRefused(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || kRefused.find(c) != std::string_view::npos ||
-         c == '/' || c == '\\';
+  return kRefusedBytes[static_cast<unsigned char>(c)];
 }
 
 // One field of a search pattern or a name, blank-padded, "*" expanded.
@@ -52,7 +63,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string HostNameDosForm(std::string_view hostName) {
   if (hostName.empty() || hostName.front() == '.') return {};
-  std::string form;
+  // At most eight name characters, the dot and three of the extension.
+  std::array<char, 12> form{};
+  std::size_t length = 0;
   std::size_t nameChars = 0;
   std::size_t extensionChars = 0;
   bool inExtension = false;
@@ -61,12 +74,12 @@ std::string HostNameDosForm(std::string_view hostName) {
     if (c == '.') {
       if (inExtension) return {};
       inExtension = true;
-      form.push_back('.');
+      form[length++] = '.';
       continue;
     }
     if (!inExtension && nameChars == 8) {
       inExtension = true;
-      form.push_back('.');
+      form[length++] = '.';
     }
     if (inExtension) {
       if (extensionChars == 3) continue;
@@ -74,12 +87,12 @@ std::string HostNameDosForm(std::string_view hostName) {
     } else {
       ++nameChars;
     }
-    form.push_back(UpperChar(c));
+    form[length++] = UpperChar(c);
   }
   // A dot with nothing behind it is an empty extension: DOS reads the name
   // without it.
-  if (form.back() == '.') form.pop_back();
-  return form;
+  if (form[length - 1] == '.') --length;
+  return std::string(form.data(), length);
 }
 
 bool IsVisibleDosName(std::string_view hostName) {
@@ -98,7 +111,7 @@ bool IsVisibleDosName(std::string_view hostName) {
 }
 
 bool HasWildcard(std::string_view pattern) {
-  return pattern.find_first_of("*?") != std::string_view::npos;
+  return std::any_of(pattern.begin(), pattern.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {

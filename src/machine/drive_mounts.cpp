@@ -23,6 +23,11 @@ DriveMounts::DriveMounts(std::array<std::optional<std::string>, kDriveCount> mou
   }
 }
 
+void DriveMounts::Substitute(std::uint8_t drive, std::string directory) {
+  if (drive < kDriveCount && !mounts_[drive])
+    mounts_[drive] = WithoutTrailingSlash(std::move(directory));
+}
+
 const std::optional<std::string>& DriveMounts::Mount(std::uint8_t drive) const {
   static const std::optional<std::string> kNone;
   return drive < kDriveCount ? mounts_[drive] : kNone;

@@ -39,6 +39,10 @@ class DriveMounts {
   // working directory outside the mount): where a relative DOS path starts.
   std::optional<std::string> HostDirectoryBelow(std::uint8_t drive) const;
 
+  // Mounts a drive that no mount holds yet on `directory` (as SUBST gives a
+  // directory a drive).
+  void Substitute(std::uint8_t drive, std::string directory);
+
   const std::string& workingDirectory() const { return workingDirectory_; }
 
  private:

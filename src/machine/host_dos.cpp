@@ -42,6 +42,7 @@ HostDos::HostDos(HostDosConfig config)
   // remembered instead.
   ::signal(SIGPIPE, SIG_IGN);
   if (config_.routeDivideSignal) divideRoute_.emplace(vectors_);
+  PresentTemp();
   OpenFile input;
   input.fd = config_.input.fd;
   input.access = 0;
@@ -196,7 +197,7 @@ ExtendedError HostDos::GetExtendedError() {
 }
 
 std::span<const std::string> HostDos::Environment() {
-  return config_.environment;
+  return programEnvironment_;
 }
 
 }  // namespace morvalen::machine

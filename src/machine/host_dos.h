@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "machine/drive_mounts.h"
 #include "machine/error_report_note.h"
 #include "machine/failed_host_call.h"
+#include "machine/handle_slots.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
 #include "machine/host_errors.h"
@@ -90,6 +92,16 @@ class HostDos final : public Dos {
   const std::optional<FailedHostCall>& lastFailedCall() const { return failedCall_; }
   // What the host can tell about an error report (host_dos_diagnosis.cpp).
   DiagnosisFacts Diagnose(const ErrorReportNote& note);
+  // Notes which host files the program holds open as the report is written
+  // (termination closes them before the end).
+  void NoteFilesHeld();
+  // The lines on standard error of an end without a report: DOS too old to
+  // run at all, a failed write to standard output.
+  std::optional<std::string> OldDosLine() const;
+  std::optional<std::string> StdoutWriteErrorLine() const;
+  // The drive the machine gave the host directory named in TEMP, when the
+  // program could not use that name as a DOS path (host_dos_temp.cpp).
+  std::optional<std::uint8_t> tempDrive() const { return tempDrive_; }
 
  private:
   // A critical error answered with "retry" is tried this often in all.
@@ -168,6 +180,19 @@ class HostDos final : public Dos {
   // Bytes written to a handle opened on CON.
   void ConsoleDeviceOut(std::span<const std::uint8_t> bytes);
 
+  // Gives TEMP a drive of the machine's own when it names an existing host
+  // directory that the program cannot reach through it as it stands.
+  void PresentTemp();
+  bool ReachedAsItStands(std::string_view temp, const struct stat& named);
+  // TEMP's value as a host path (absolute, from the working directory),
+  // when it is written as one; none for a DOS path (a drive, a "\").
+  std::optional<std::string> TempAsHostPath(std::string_view value) const;
+  // Which test files of the report stay, this run's and other users'.
+  void FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts);
+  // A drive of `dosPath` without a directory, or the first directory of it
+  // that is not there.
+  void FindMissingDirectory(std::string_view dosPath, DiagnosisFacts& facts);
+
   OpenFile* Find(Handle handle);
   // Fills in what the host knows of an open descriptor; returns its mode
   // (0 when the host cannot tell).
@@ -208,7 +233,7 @@ class HostDos final : public Dos {
   MemoryArena memory_;
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
-  std::map<Handle, OpenFile> handles_;
+  HandleSlots<OpenFile> handles_;
   Handle lastHandle_ = 0;  // the handle Find found last, and its entry
   OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
@@ -218,6 +243,12 @@ class HostDos final : public Dos {
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
+  // What 4Eh builds each time, kept so that their storage serves the next
+  // search: the host path of the exact name, the candidate names and the
+  // matches (a search with one match is never kept for 4Fh).
+  std::string searchPath_;
+  std::vector<std::string> searchNames_;
+  Search searchMatches_;
   // The DOS date and time words of the modification second seen last: the
   // files of one run mostly share it, and the local time is worked out once.
   std::int64_t lastModified_ = 0;
@@ -227,6 +258,11 @@ class HostDos final : public Dos {
   std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
   DosError lastError_ = DosError::kNone;
   std::optional<FailedHostCall> failedCall_;
+  // The environment the program sees: the process's, TEMP given as the
+  // machine's drive when it has one.
+  std::vector<std::string> programEnvironment_;
+  std::optional<std::uint8_t> tempDrive_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> heldAtReport_;  // device, inode
   InputLineWatch inputWatch_;
   bool breakFlag_ = false;
   bool consoleRaw_ = false;

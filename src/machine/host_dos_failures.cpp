@@ -1,5 +1,6 @@
 // HostDos: what a failed host call comes to in DOS terms, a critical
 // condition put to the handler on vector 24h first.
+#include <cerrno>
 #include <string>
 
 #include "machine/critical_error_dispatch.h"
@@ -39,7 +40,14 @@ HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) 
   // A directory part not found: the operation's later calls look again.
   index_.ForgetStepStamps();
   if (resolved.hostErrno != 0) {
-    return HostFailed(resolved.hostErrno, HostActivity::kOther, true, resolved.drive, attempt);
+    // A directory the host would not list names the listing (opendir) as
+    // the call that failed; a directory it would not look at is found again
+    // at the end of the run.
+    const int e = resolved.hostErrno;
+    const bool listing =
+        (e == EMFILE || e == ENFILE || e == ENOMEM) && !index_.listErrorDirectory().empty();
+    const HostCall call = listing ? HostCall{"opendir", index_.listErrorDirectory()} : HostCall{};
+    return HostFailed(e, HostActivity::kOther, true, resolved.drive, attempt, call);
   }
   return Failure{false, DosError::kPathNotFound, DosError::kPathNotFound, false};
 }

@@ -98,7 +98,8 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
   struct stat exactInfo {};
   bool exactFound = false;
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
-    const std::string exact = resolved.directory + "/" + resolved.name;
+    std::string& exact = searchPath_;
+    exact.assign(resolved.directory).append("/").append(resolved.name);
     // lstat: a link is never followed (it is not a regular file, so no
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
@@ -111,7 +112,8 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
 
   // The candidates: the exact name alone when there is no wildcard and it
   // exists (no read of the directory), else every name of the directory.
-  std::vector<std::string> names;
+  std::vector<std::string>& names = searchNames_;
+  names.clear();
   struct stat info {};
   if (exactFound) {
     names.push_back(resolved.name);
@@ -122,11 +124,15 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     names = index_.Names(resolved.directory);
   }
 
-  Search search;
+  Search& search = searchMatches_;
+  search.entries.clear();
+  search.next = 0;
   for (const std::string& name : names) {
-    if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
+    // The exact name matches itself, whatever it is.
+    const bool exact = exactFound && name == resolved.name;
+    if (!IsVisibleDosName(name) || !(exact || MatchesDosPattern(resolved.name, name))) continue;
     if (DosDeviceNamed(name)) continue;  // DOS reads the name as the device
-    if (exactFound && name == resolved.name) {
+    if (exact) {
       info = exactInfo;
     } else if (const std::string hostPath = resolved.directory + "/" + name;
                ::lstat(hostPath.c_str(), &info) != 0) {

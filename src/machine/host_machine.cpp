@@ -46,6 +46,15 @@ void WriteErrorLine(const std::string& line) {
   if (ignored) ::sigaction(SIGXFSZ, &sizeLimit, nullptr);
 }
 
+// Ends the process as the terminal's interrupt key would have: by SIGINT,
+// under the disposition the process started with (the machine's handlers
+// are gone by now). Started with SIGINT ignored or blocked, the process
+// ends with `code` instead.
+[[noreturn]] void EndAsInterrupted(std::uint8_t code) {
+  ::raise(SIGINT);
+  ::_exit(code);
+}
+
 int OpenControllingTerminal() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
@@ -96,8 +105,16 @@ HostMachine::HostMachine()
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {
     RestoreTerminal();
-    if (report_) WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
+    if (report_) {
+      WriteErrorLine(DiagnosisLine(dos_->Diagnose(*report_)));
+    } else if (const std::optional<std::string> old = dos_->OldDosLine()) {
+      WriteErrorLine(*old);
+    }
+    if (const std::optional<std::string> lost = dos_->StdoutWriteErrorLine()) {
+      WriteErrorLine(*lost);
+    }
     dos_->directoryIndex().CloseWatchAfterExit();
+    if (interrupted_) EndAsInterrupted(code);
     ::_exit(code);
   };
   dos_ = std::make_unique<HostDos>(std::move(config));
@@ -139,7 +156,7 @@ void HostMachine::RestoreTerminal() {
     if (terminalKeyboard_ != nullptr) terminalKeyboard_->Restore();
   }
   // From here on a signal takes its course as it found it.
-  signals_.reset();
+  if (signals_) signals_->Detach();
 }
 
 void HostMachine::KeyWaitInterrupted() {

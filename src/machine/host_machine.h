@@ -16,7 +16,8 @@
 // the program has output and puts the terminal back first; a stop puts the
 // terminal back, and going on brings back the program's mode and screen.
 // A run that ended with an error report then writes one line on standard
-// error: the host call that failed and the hints that fit.
+// error: the host call that failed and the hints that fit. A run that
+// Ctrl-C typed on the terminal broke ends by SIGINT.
 #pragma once
 
 #include <memory>
@@ -50,7 +51,14 @@ class HostMachine final : public Machine, private SignalClient {
   BiosData& bios() override { return bios_; }
   // Kept for the end of the process: once the terminal is back, one line
   // on standard error says what happened in the host's words.
-  void NoteErrorReport(ErrorReportNote note) override { report_ = std::move(note); }
+  void NoteErrorReport(ErrorReportNote note) override {
+    dos_->NoteFilesHeld();
+    report_ = std::move(note);
+  }
+  // Ctrl-C typed on the terminal broke the run: once the terminal is back
+  // and the run has ended, the process ends by SIGINT, as a shell expects of
+  // a program interrupted from its terminal.
+  void NoteConsoleBreak() override { interrupted_ = true; }
 
   HostDos& hostDos() { return *dos_; }
 
@@ -87,6 +95,7 @@ class HostMachine final : public Machine, private SignalClient {
   Video* programVideo_ = nullptr;
   Keyboard* programKeyboard_ = nullptr;
   std::optional<ErrorReportNote> report_;
+  bool interrupted_ = false;
 };
 
 }  // namespace morvalen::machine

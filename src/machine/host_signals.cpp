@@ -110,48 +110,60 @@ extern "C" void OnStopSignal(int signal) {
   StopNow(signal);
 }
 
-// Installs `handler` for `signal` unless the signal was ignored when the
+// Installs `action` for `signal` unless the signal was ignored when the
 // program started (a background job, nohup): an ignored signal stays so.
-void Install(int signal, void (*handler)(int, siginfo_t*, void*), int flags) {
-  struct sigaction before {};
-  if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
+// One call sets the action and tells what was there; an ignored signal gets
+// its disposition back at once. The caller blocks the signals meanwhile, and
+// putting SIG_IGN back discards one that came in between, as ignoring it
+// would have.
+void Install(int signal, const struct sigaction& action) {
   if (foundCount == found.size()) return;
-  struct sigaction action {};
-  action.sa_sigaction = handler;
-  action.sa_flags = SA_SIGINFO | flags;
-  ::sigemptyset(&action.sa_mask);
+  struct sigaction before {};
+  if (::sigaction(signal, &action, &before) != 0) return;
+  if (before.sa_handler == SIG_IGN) {
+    ::sigaction(signal, &before, nullptr);
+    return;
+  }
   found[foundCount++] = Found{signal, before};
-  ::sigaction(signal, &action, nullptr);
 }
 
-void InstallStop(int signal) {
-  struct sigaction before {};
-  if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
-  if (foundCount == found.size()) return;
+struct sigaction EndingAction() {
+  // No SA_RESTART: a blocked write or wait comes back, so a signal that
+  // waits for a section does not wait for ever. SA_NODEFER: the same signal
+  // again while the first is being acted on ends the process at once.
+  struct sigaction action {};
+  action.sa_sigaction = OnEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  ::sigemptyset(&action.sa_mask);
+  return action;
+}
+
+struct sigaction StopAction() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   ::sigemptyset(&action.sa_mask);
   for (int stop : kStops) ::sigaddset(&action.sa_mask, stop);
-  found[foundCount++] = Found{signal, before};
-  ::sigaction(signal, &action, nullptr);
+  return action;
 }
 
 }  // namespace
 
 SignalHandling::SignalHandling(SignalClient& handled) {
   client.store(&handled);
-  // No SA_RESTART: a blocked write or wait comes back, so a signal that
-  // waits for a section does not wait for ever. SA_NODEFER: the same signal
-  // again while the first is being acted on ends the process at once.
-  for (int signal : kEnding) Install(signal, OnEndingSignal, SA_NODEFER);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    Install(signal, OnEndingSignal, SA_NODEFER);
-  }
-  for (int signal : kStops) InstallStop(signal);
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
+  const struct sigaction ending = EndingAction();
+  for (int signal : kEnding) Install(signal, ending);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, ending);
+  const struct sigaction stop = StopAction();
+  for (int signal : kStops) Install(signal, stop);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   foundSizeLimit = ::sigaction(SIGXFSZ, &ignore, &sizeLimitAction) == 0;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 SignalHandling::~SignalHandling() {
@@ -159,6 +171,10 @@ SignalHandling::~SignalHandling() {
   foundCount = 0;
   if (foundSizeLimit) ::sigaction(SIGXFSZ, &sizeLimitAction, nullptr);
   foundSizeLimit = false;
+  client.store(nullptr);
+}
+
+void SignalHandling::Detach() noexcept {
   client.store(nullptr);
 }
 

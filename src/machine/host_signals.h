@@ -40,6 +40,12 @@ class SignalHandling {
   ~SignalHandling();
   SignalHandling(const SignalHandling&) = delete;
   SignalHandling& operator=(const SignalHandling&) = delete;
+
+  // The process is about to end: the handlers stay, but act no more for the
+  // client, so a signal from here on ends or stops the process as the
+  // disposition found would (each handler puts it back first), without the
+  // calls that putting back every disposition now would cost.
+  void Detach() noexcept;
 };
 
 // A change to what the handlers read. Sections nest; a signal that arrives

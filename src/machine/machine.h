@@ -28,6 +28,11 @@ class Machine {
   // The run-time has written an error report. A machine on a host may say
   // more about it in the host's words when the process ends.
   virtual void NoteErrorReport(ErrorReportNote note) { static_cast<void>(note); }
+
+  // The user broke the run with Ctrl-C typed at the console keyboard. A
+  // machine on a host whose interrupt key ends a process ends it that way
+  // once the run is over, so that whatever started the program knows.
+  virtual void NoteConsoleBreak() {}
 };
 
 }  // namespace morvalen::machine

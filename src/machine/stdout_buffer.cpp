@@ -10,7 +10,11 @@ namespace morvalen::machine {
 
 void StdoutBuffer::Append(std::span<const std::uint8_t> bytes) {
   const SignalSection section;
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  if (bytes.size() == 1) {
+    pending_.push_back(bytes.front());  // the common case: a byte of 40h or 06h
+  } else {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
   if (pending_.size() >= kBatch) FlushInSection();
 }
 
@@ -29,6 +33,7 @@ void StdoutBuffer::FlushInSection() {
       continue;
     }
     if (n <= 0) {
+      if (!failed_) failureErrno_ = n < 0 ? errno : 0;
       failed_ = true;
       done = pending_.size();
       break;

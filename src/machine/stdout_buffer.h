@@ -21,6 +21,9 @@ class StdoutBuffer {
   void WriteOutNow() const noexcept;
   // True once a write to the descriptor failed or came back short.
   bool failed() const { return failed_; }
+  // The host's errno of the first write that failed; 0 when it came back
+  // short without one.
+  int failureErrno() const { return failureErrno_; }
   bool empty() const { return pending_.empty(); }
 
  private:
@@ -30,6 +33,7 @@ class StdoutBuffer {
   int fd_;
   std::vector<std::uint8_t> pending_;
   bool failed_ = false;
+  int failureErrno_ = 0;
 };
 
 }  // namespace morvalen::machine

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <utility>
 
+#include "machine/quoted_name.h"
+
 namespace morvalen::machine {
 namespace {
 
 // The run goes on without a trace; the user learns why there is none.
 void ReportUnusableTrace(const std::string& path, int reason) {
   const std::string line =
-      "morvalen: no trace: cannot open " + path + ": " + std::strerror(reason) + "\n";
+      "morvalen: no trace: cannot open " + QuoteName(path) + ": " + std::strerror(reason) + "\n";
   const ssize_t ignored = ::write(2, line.data(), line.size());
   static_cast<void>(ignored);
 }

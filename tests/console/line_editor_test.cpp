@@ -376,21 +376,26 @@ TEST(AcceptLine, WithStandardOutputRedirectedTheLineIsWrittenToIt) {
   }
 }
 
+// Only a Ctrl-C from the console keyboard is the user's interrupt, which the
+// machine is told of: the Ctrl-Break of a console that went away and a 03h
+// byte of redirected input are breaks only.
 TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
   struct Case {
     const char* name;
     bool redirectedInput;
     Script keys;
     std::string input;
+    bool interrupt;
   };
   const Case cases[] = {
-      {"Ctrl-C", false, T("12") + K(keys::kCtrlC), ""},
-      {"Ctrl-Break", false, T("12") + K(keys::kHome) + K(keys::kBreak), ""},
+      {"Ctrl-C", false, T("12") + K(keys::kCtrlC), "", true},
+      {"Ctrl-Break", false, T("12") + K(keys::kHome) + K(keys::kBreak), "", false},
       {"03h from standard input",
        true,
        {},
        "12\x03"
-       "99\r"},
+       "99\r",
+       false},
   };
   for (const Case& c : cases) {
     ConsoleRig rig({.input = c.redirectedInput, .inputBytes = c.input}, 80, 25, {0, 0});
@@ -408,6 +413,7 @@ TEST(BreakKey, EndsTheRunWithTheMessageAfterTheTypedText) {
       exitCode = exit.code;
     }
     EXPECT_EQ(exitCode, 255) << c.name;
+    EXPECT_EQ(rig.machine.ConsoleBreakNoted(), c.interrupt) << c.name;
     EXPECT_EQ(rig.Direct().substr(0, 7), "*Break*") << c.name;
     // The type-ahead is flushed with AL = 0 first (termination may ask for
     // a key afterwards).

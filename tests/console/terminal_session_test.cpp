@@ -156,7 +156,8 @@ TEST_F(TerminalSession, CtrlCBreaksAfterTheTypedText) {
   ASSERT_EQ(WaitForRow("? 12*Break*", screen), r) << ScreenText(screen);
   ASSERT_EQ(WaitForRow("Hit any key to return to system", screen), r + 1) << ScreenText(screen);
   EXPECT_TRUE(session_->TypeUntil("x", [&] { return std::filesystem::exists(Dir() / "rc"); }));
-  ExpectEnd("255");
+  // Typed on the terminal, the break ends the process by SIGINT.
+  ExpectEnd("130");
 }
 
 TEST_F(TerminalSession, ScrollingKeepsTheLastRowFree) {

@@ -83,11 +83,14 @@ TEST(ClosedStandardHandle, AtTheHandleLimitNoTestFileBecomesIt) {
           break;
         case 1:
           // The progress lines are lost; the run stops where it stops with
-          // the handle open, and the report's code is its exit code.
+          // the handle open, and the report's code is its exit code. The
+          // lost output is said after the host's line.
           EXPECT_EQ(run.result.exitCode, 75) << name;
           EXPECT_EQ(run.result.output, "") << name;
           EXPECT_EQ(run.files, open.files) << name;
-          EXPECT_EQ(run.result.errorOutput, open.result.errorOutput) << name;
+          EXPECT_EQ(run.result.errorOutput,
+                    open.result.errorOutput + "morvalen: write error: Bad file descriptor\n")
+              << name;
           break;
         default:
           // The host's line is lost, and lands in no test file.

@@ -19,7 +19,16 @@
 namespace morvalen::e2e {
 namespace {
 
-const std::string kUsage = "(usage: morvalen [--help | --version])\n";
+const std::string kTryHelp = "Try 'morvalen --help' for more information.\n";
+
+// The --version text, in full.
+const std::string kVersionText =
+    "morvalen " MORVALEN_VERSION
+    "\n"
+    "Copyright (C) 2026 the morvalen developers\n"
+    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // What a case expects, given the scratch directory of its run. With
 // `mentions`, standard output need only start with `output` and hold each
@@ -79,38 +88,88 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"Version", [](auto&) { return Arguments({"--version"}); },
                     [](auto&) {
-                      return Expected{0, "morvalen " MORVALEN_VERSION "\n", ""};
+                      return Expected{0, kVersionText, ""};
+                    }},
+        CommandCase{"VersionAbbreviated", [](auto&) { return Arguments({"--vers"}); },
+                    [](auto&) {
+                      return Expected{0, kVersionText, ""};
                     }},
         CommandCase{"Help", [](auto&) { return Arguments({"--help"}); },
                     [](auto&) {
-                      // The usage line first; the environment, the exit codes
-                      // and the manual page are named.
-                      return Expected{0,
-                                      "Usage: morvalen [--help | --version]\n",
-                                      "",
-                                      {"\n  TEMP ", "\n  NO87 ",
-                                       "\n  MORVALEN_DRIVE_<L>=", "\n  MORVALEN_DOS_VERSION=",
-                                       "\n  MORVALEN_TRACE=", "\nExit status:\n  0 ",
-                                       "\n  2    usage error", "\n  255 ", "morvalen(1)"}};
+                      // The usage line first; the options, the environment,
+                      // the exit codes and the manual page are named.
+                      return Expected{
+                          0,
+                          "Usage: morvalen [--help | --version]\n",
+                          "",
+                          {"\n  --help ", "\n  --version ", "-- ends the options", "\n  TEMP ",
+                           "\n  NO87 ", "\n  MORVALEN_DRIVE_<L>=", "\n  MORVALEN_DOS_VERSION=",
+                           "\n  MORVALEN_TRACE=", "\nExit status:\n  0 ", "\n  2    usage error",
+                           "\n  130  Ctrl-C typed on the terminal", "ends by SIGINT",
+                           "\n  255  a break read from piped input", "morvalen(1)"}};
+                    }},
+        CommandCase{"HelpAbbreviated", [](auto&) { return Arguments({"--he"}); },
+                    [](auto&) {
+                      return Expected{
+                          0, "Usage: morvalen [--help | --version]\n", "", {"\nExit status:\n"}};
+                    }},
+        // The first of the two answers.
+        CommandCase{"VersionThenHelp",
+                    [](auto&) {
+                      return Arguments({"--version", "--help"});
+                    },
+                    [](auto&) {
+                      return Expected{0, kVersionText, ""};
                     }},
         CommandCase{"HelpThatCannotBeWritten",
                     [](auto&) { return Arguments({"--help"}).Output(OutputSink::kDevFull); },
                     [](auto&) {
                       return Expected{1, "", ""};
                     }},
-        CommandCase{"UnknownArgument", [](auto&) { return Arguments({"-x"}); },
+        CommandCase{"UnknownShortOption", [](auto&) { return Arguments({"-x"}); },
                     [](auto&) {
-                      return Expected{2, "", "morvalen: unknown argument '-x' " + kUsage};
+                      return Expected{2, "", "morvalen: invalid option -- 'x'\n" + kTryHelp};
                     }},
-        CommandCase{"HelpWithMore",
+        // "--verbose" is no abbreviation of "--version".
+        CommandCase{
+            "UnknownLongOption", [](auto&) { return Arguments({"--verbose"}); },
+            [](auto&) {
+              return Expected{2, "", "morvalen: unrecognized option '--verbose'\n" + kTryHelp};
+            }},
+        CommandCase{"OptionWithAnArgument", [](auto&) { return Arguments({"--vers=2"}); },
+                    [](auto&) {
+                      return Expected{
+                          2, "",
+                          "morvalen: option '--version' doesn't allow an argument\n" + kTryHelp};
+                    }},
+        CommandCase{"HelpWithAnOperand",
                     [](auto&) {
                       return Arguments({"--help", "extra"});
                     },
                     [](auto&) {
-                      return Expected{2, "", "morvalen: unexpected argument 'extra' " + kUsage};
+                      return Expected{2, "", "morvalen: extra operand 'extra'\n" + kTryHelp};
+                    }},
+        // An operand's control bytes are quoted, never written raw.
+        CommandCase{"OperandWithControlBytes", [](auto&) { return Arguments({"a\x1b[2J\rb"}); },
+                    [](auto&) {
+                      return Expected{
+                          2, "", "morvalen: extra operand 'a'$'\\033''[2J'$'\\r''b'\n" + kTryHelp};
+                    }},
+        // After "--" an option's name is an operand like any other.
+        CommandCase{"OperandAfterTheEndOfOptions",
+                    [](auto&) {
+                      return Arguments({"--", "--help"});
+                    },
+                    [](auto&) {
+                      return Expected{2, "", "morvalen: extra operand '--help'\n" + kTryHelp};
                     }},
         CommandCase{"NoArgumentRunsAsEver",
                     [](auto& dir) { return BinaryRun{}.Temp(dir).Input("2\r"); },
+                    [](auto&) {
+                      return Expected{0, "? 2\r\n" + ProgressLines(1, 2), ""};
+                    }},
+        CommandCase{"EndOfOptionsAloneRunsAsEver",
+                    [](auto& dir) { return BinaryRun{}.Arguments({"--"}).Temp(dir).Input("2\r"); },
                     [](auto&) {
                       return Expected{0, "? 2\r\n" + ProgressLines(1, 2), ""};
                     }},
@@ -184,12 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
               return BinaryRun{}.Temp(dir / "work-directory").Input("256\r").HandleLimit(300);
             },
             [](auto& dir) {
-              return Expected{52,
-                              "? 256\r\n" + ProgressLines(1, 256) +
-                                  Report("Bad file name or number", kOpenFileAddress),
-                              "morvalen: run-time error 52, no host call failed; "
-                              "_T001.TMP.._T255.TMP stay in " +
-                                  (dir / "work-directory").string() + "\n"};
+              return Expected{
+                  52,
+                  "? 256\r\n" + ProgressLines(1, 256) +
+                      Report("Bad file name or number", kOpenFileAddress),
+                  "morvalen: run-time error 52: the run-time has file numbers 1 to 255; "
+                  "_T001.TMP.._T255.TMP stay in " +
+                      (dir / "work-directory").string() + "\n"};
             }},
         CommandCase{
             "TempUnset",
@@ -217,6 +277,19 @@ INSTANTIATE_TEST_SUITE_P(
                                       ""};
                     }}),
     [](const auto& param) { return param.param.name; });
+
+// The copyright line of --version is the one of LICENSE, which the package
+// installs as its copyright file.
+TEST(VersionText, NamesTheCopyrightOfTheLicence) {
+  const std::string licence =
+      testing::ReadHostFile(std::filesystem::path(MORVALEN_SOURCE_DIR) / "LICENSE");
+  const std::size_t start = licence.find("\nCopyright (c) ");
+  ASSERT_NE(start, std::string::npos) << licence;
+  std::string line = licence.substr(start + 1, licence.find('\n', start + 1) - start);
+  line.replace(line.find("(c)"), 3, "(C)");
+  const BinaryResult result = RunBinary(Arguments({"--version"}));
+  EXPECT_NE(result.output.find("\n" + line), std::string::npos) << line;
+}
 
 // A directory whose entries can be added but not removed, for as long as the
 // object lives (the append-only flag: root, on a file system that has it).

@@ -116,20 +116,59 @@ TEST_F(TerminalRunTest, BadLinesAreAskedAgain) {
   run.ExpectSettingsPutBack();
 }
 
-TEST_F(TerminalRunTest, BreakAfterTwelveShowsTheKeyPrompt) {
-  TerminalRun run(temp_.path().string());
-  ASSERT_TRUE(run.WaitForRow(0, "?"));
-  run.terminal().SendKeys("12", true);
-  ASSERT_TRUE(run.WaitForRow(0, "? 12"));
-  run.terminal().SendKeys("C-c");
-  ASSERT_TRUE(run.WaitForRow(1, "Hit any key to return to system"))
-      << ::testing::PrintToString(run.terminal().Screen());
-  EXPECT_FALSE(run.Ended());
-  run.HitKeyAfterThePause("x");
-  EXPECT_EQ(run.ExitCode(), 255);
-  EXPECT_EQ(run.terminal().Screen(), Rows({"? 12*Break*", "Hit any key to return to system"}));
-  run.ExpectSettingsPutBack();
-  EXPECT_TRUE(FilesIn(temp_.path()).empty());
+// Ctrl-C typed at the prompt: the break, the key prompt, and after the key
+// the process ends by SIGINT, so the shell's $? is 130. Started with SIGINT
+// ignored, it ends with the break's exit code instead.
+TEST_F(TerminalRunTest, BreakAfterTwelveShowsTheKeyPromptThenEndsByInterrupt) {
+  struct Case {
+    const char* name;
+    std::string commands;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"interrupt as found", "", 130},
+      {"interrupt ignored", "trap '' INT; ", 255},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run(temp_.path().string(), {"", c.commands, false});
+    ASSERT_TRUE(run.WaitForRow(0, "?")) << c.name;
+    run.terminal().SendKeys("12", true);
+    ASSERT_TRUE(run.WaitForRow(0, "? 12")) << c.name;
+    run.terminal().SendKeys("C-c");
+    ASSERT_TRUE(run.WaitForRow(1, "Hit any key to return to system"))
+        << c.name << ::testing::PrintToString(run.terminal().Screen());
+    EXPECT_FALSE(run.Ended()) << c.name;
+    run.HitKeyAfterThePause("x");
+    EXPECT_EQ(run.ExitCode(), c.exitCode) << c.name;
+    EXPECT_EQ(run.terminal().Screen(), Rows({"? 12*Break*", "Hit any key to return to system"}))
+        << c.name;
+    run.ExpectSettingsPutBack();
+    EXPECT_TRUE(FilesIn(temp_.path()).empty()) << c.name;
+  }
+}
+
+// An interactive shell's loop of two runs stops after the first, when
+// Ctrl-C broke it: the shell takes the run's end by SIGINT as its own.
+TEST_F(TerminalRunTest, BreakStopsAShellLoop) {
+  const TemporaryDirectory notes;
+  const std::string runs = (notes.path() / "runs").string();
+  const std::string loop = (notes.path() / "loop.sh").string();
+  std::ofstream(loop) << "for i in 1 2; do echo $i >> " << runs << "; env TEMP=" << temp_.path()
+                      << " " << MORVALEN_BINARY << "; done\n";
+  const std::string shell = (notes.path() / "shell").string();
+  TmuxSession session("BreakStopsAShellLoop", "PS1= sh -i " + loop + "; echo $? > " + shell +
+                                                  ".tmp; mv " + shell + ".tmp " + shell +
+                                                  "; exec sleep 600");
+  ASSERT_TRUE(session.WaitForScreen([](const Screen& s) { return s[0] == "?"; }))
+      << ::testing::PrintToString(session.Screen());
+  session.SendKeys("5", true);
+  session.SendKeys("C-c");
+  ASSERT_TRUE(session.WaitForScreen(
+      [](const Screen& s) { return s[1] == "Hit any key to return to system"; }));
+  EXPECT_TRUE(session.TypeUntil("x", [&] { return fs::exists(shell); }))
+      << ::testing::PrintToString(session.Screen());
+  EXPECT_EQ(ReadHostFile(runs), "1\n");
+  EXPECT_EQ(ReadHostFile(shell), "130\n");
 }
 
 TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
@@ -146,7 +185,7 @@ TEST_F(TerminalRunTest, ErrorReportWaitsForAKey) {
   // it in the host's words, on the row after the key prompt.
   Screen screen = run.terminal().Screen();
   ASSERT_GE(screen.size(), 7U);
-  EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/MISSING: "))
+  EXPECT_TRUE(screen[6].starts_with("morvalen: stat " + temp_.path().string() + "/missing: "))
       << screen[6];
   screen.resize(6);
   EXPECT_EQ(screen,

@@ -9,6 +9,7 @@
 
 #include "files/close_files.h"
 #include "files/file_table.h"
+#include "files/find_open_file.h"
 #include "files/open_file.h"
 #include "files/write_record.h"
 #include "files_fixture.h"
@@ -46,6 +47,28 @@ TEST(CloseFiles, ClosesTheListedNumbersAndSkipsTheOthers) {
   CloseFiles(f.rt, list);
   EXPECT_TRUE(f.Trace().empty());
   EXPECT_EQ(f.Raised([&] { OpenFile(f.rt, "D.DAT", 1, 36, kRandom); }), 0);
+}
+
+// Closing a file from the middle of the table moves other entries: each
+// number still finds its own file, whichever side of the table it was on.
+TEST(CloseFiles, EveryOtherNumberKeepsItsFileAfterAMiddleClose) {
+  FilesFixture f;
+  const std::array<std::string_view, 6> names{"A.DAT", "B.DAT", "C.DAT", "D.DAT", "E.DAT", "F.DAT"};
+  for (std::int16_t n = 1; n <= 6; ++n) {
+    OpenFile(f.rt, names[static_cast<std::size_t>(n - 1)], n, 36, kRandom);
+  }
+  for (const std::int16_t closed : {std::int16_t{3}, std::int16_t{5}}) {
+    const std::array<std::int16_t, 1> list{closed};
+    CloseFiles(f.rt, list);
+    EXPECT_EQ(FindOpenFile(f.rt, closed), nullptr);
+  }
+  for (const std::int16_t n :
+       {std::int16_t{1}, std::int16_t{2}, std::int16_t{4}, std::int16_t{6}}) {
+    const FileEntry* entry = FindOpenFile(f.rt, n);
+    ASSERT_NE(entry, nullptr) << n;
+    EXPECT_EQ(entry->fileNumber, n);
+    EXPECT_TRUE(entry->path().ends_with(names[static_cast<std::size_t>(n - 1)])) << n;
+  }
 }
 
 TEST(CloseFiles, EmptyListClosesEverything) {

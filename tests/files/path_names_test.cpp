@@ -8,6 +8,7 @@
 #include "files/file_table.h"
 #include "files/path_names.h"
 #include "files_fixture.h"
+#include "machine/dos_path_rules.h"
 
 namespace morvalen {
 namespace {
@@ -89,6 +90,41 @@ TEST(NormalizePath, ExamplesAndEdgeCases) {
     // The path ends in the buffer with its terminator.
     ASSERT_LT(c.path->size(), kPathBufferSize);
     EXPECT_EQ(f.rt.files.pathBuffer[c.path->size()], '\0');
+  }
+}
+
+// The machine keeps the run-time's reading of a name (it decides with it
+// whether a TEMP can be used as it stands): both read every name alike.
+TEST(NormalizePath, TheMachineReadsNamesAlike) {
+  std::vector<PathCase> cases = kPathCases;
+  for (const std::string name :
+       {"C:\\TMP\\.cache", "C:\\TMP\\a+b", "C:\\documents.old", "/tmp/a.b.c", "x\\...", "C:\\A:B",
+        "C:\\a\x1B[2J", "q:x", "q:\\x", "1:x", "C:\\my dir\\\xC3\xBCn"}) {
+    cases.push_back(PathCase{name, "WORK", std::nullopt});
+  }
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\" in \"" + c.currentDirectory + "\"");
+    FilesFixture f(c.currentDirectory);
+    std::string expected;
+    const ErrorCode raised =
+        f.Raised([&] { expected = std::string(NormalizePath(f.rt, c.name).path); });
+    std::array<std::optional<std::string>, machine::kDriveCount> mounts{};
+    mounts[2] = "/";
+    const machine::DriveMounts drives(mounts, "/" + c.currentDirectory);
+    const machine::DosPathReading reading = machine::ReadDosPath(c.name, drives, 2);
+    switch (raised) {
+      case 0:
+        EXPECT_EQ(reading.fault, machine::DosNameFault::kNone);
+        EXPECT_EQ(reading.path, expected);
+        break;
+      case 64:
+        EXPECT_NE(reading.fault, machine::DosNameFault::kNone);
+        EXPECT_NE(reading.fault, machine::DosNameFault::kNoCurrentDirectory);
+        break;
+      default:
+        EXPECT_EQ(raised, 68);
+        EXPECT_EQ(reading.fault, machine::DosNameFault::kNoCurrentDirectory);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // DOS paths reach host files: exact names first, then case variants, then
 // (for directories only) the DOS form of a host name; drives are mounts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -226,6 +227,32 @@ TEST(DirectoryIndex, TheProgramsFileStepsDoNotRescanALargeDirectory) {
   // A change made behind the machine's back is seen.
   machine.WriteFile("big/Other.Txt", "o");
   EXPECT_TRUE(dos.Open("C:\\BIG\\OTHER.TXT", 0));
+}
+
+// A directory whose size tells of thousands of entries is known as large
+// without reading them: a name is found by its case variants, and no listing
+// is read.
+TEST(DirectoryIndex, ADirectoryLargeByItsSizeIsNotRead) {
+  ScriptedMachine machine;
+  machine.MakeDirectory("HUGE");
+  const std::filesystem::path huge = machine.HostPath("HUGE");
+  const std::string filler(40, 'u');
+  // As many entries as it takes, a few thousand on any file system whose
+  // directory size grows with its entries.
+  struct stat info {};
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_EQ(::stat(huge.c_str(), &info), 0);
+    if (info.st_size >= kLargeDirectorySize) break;
+    machine.WriteFile("HUGE/" + filler + std::to_string(i), "");
+  }
+  if (info.st_size < kLargeDirectorySize) GTEST_SKIP() << "the directory's size tells nothing";
+  machine.WriteFile("HUGE/Mixed.Txt", "m");
+  const std::uint64_t scans = machine.host().directoryIndex().scans();
+  const auto opened = machine.dos().Open("C:\\HUGE\\MIXED.TXT", 0);
+  ASSERT_TRUE(opened);
+  machine.dos().Close(opened.value);
+  EXPECT_EQ(machine.dos().Open("C:\\HUGE\\ABSENT.TXT", 0).error, DosError::kFileNotFound);
+  EXPECT_EQ(machine.host().directoryIndex().scans(), scans);
 }
 
 }  // namespace

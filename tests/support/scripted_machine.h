@@ -110,6 +110,8 @@ class ScriptedMachine final : public machine::Machine {
     return *tracingKeys_;
   }
   machine::BiosData& bios() override { return bios_; }
+  void NoteConsoleBreak() override { consoleBreakNoted_ = true; }
+  bool ConsoleBreakNoted() const { return consoleBreakNoted_; }
 
   machine::MemoryVideo& screen() { return screen_; }
   machine::ScriptedKeyboard& keys() { return keys_; }
@@ -240,6 +242,7 @@ class ScriptedMachine final : public machine::Machine {
   std::optional<machine::FlushingKeyboard> flushingKeys_;
   std::optional<machine::TracingKeyboard> tracingKeys_;
   std::optional<machine::TracingVideo> tracingScreen_;
+  bool consoleBreakNoted_ = false;
 };
 
 }  // namespace morvalen::testing
