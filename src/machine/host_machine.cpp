@@ -11,10 +11,7 @@
 #include "machine/divide_signal.h"
 #include "machine/host_diagnosis.h"
 #include "machine/host_dos_config.h"
-#include "machine/memory_video.h"
-#include "machine/signal_safe_video.h"
-#include "machine/terminal_keyboard.h"
-#include "machine/terminal_video.h"
+#include "machine/terminal/terminal.h"
 
 namespace morvalen::machine {
 

@@ -12,7 +12,7 @@
 #include "console/console_setup.h"
 #include "console/console_state.h"
 #include "core/runtime.h"
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 #include "support/scripted_keyboard.h"
 #include "support/scripted_machine.h"
 #include "support/trace_reading.h"

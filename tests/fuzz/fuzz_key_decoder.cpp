@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "machine/key_decoder.h"
+#include "machine/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using morvalen::machine::KeyDecoder;

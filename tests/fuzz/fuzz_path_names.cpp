@@ -18,7 +18,7 @@
 #include "files/open_file.h"
 #include "files/path_names.h"
 #include "machine/host_dos.h"
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 #include "support/scripted_keyboard.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "machine/host_process.h"
 #include "machine/machine.h"
 #include "machine/memory_arena.h"
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 #include "machine/tracing_dos.h"
 #include "machine/tracing_keyboard.h"
 #include "machine/tracing_video.h"

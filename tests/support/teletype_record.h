@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 #include "machine/video.h"
 
 namespace morvalen::testing {

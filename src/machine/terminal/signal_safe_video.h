@@ -8,7 +8,7 @@
 #include <span>
 
 #include "machine/host_signals.h"
-#include "machine/terminal_video.h"
+#include "machine/terminal/terminal_video.h"
 #include "machine/video.h"
 
 namespace morvalen::machine {

@@ -1,6 +1,6 @@
 // The terminal screen on a pseudo-terminal: what it writes for the
 // program's progress lines, and what it leaves behind.
-#include "machine/terminal_video.h"
+#include "machine/terminal/terminal_video.h"
 
 #include <fcntl.h>
 #include <poll.h>

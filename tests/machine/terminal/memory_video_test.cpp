@@ -1,4 +1,4 @@
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 
 #include <gtest/gtest.h>
 

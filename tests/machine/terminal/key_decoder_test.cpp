@@ -1,4 +1,4 @@
-#include "machine/key_decoder.h"
+#include "machine/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "machine/terminal/cp437.h"
 #include "support/scripted_keyboard.h"
 
 namespace morvalen::machine {

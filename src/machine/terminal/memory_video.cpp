@@ -1,5 +1,5 @@
 // The in-memory screen.
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/key_decoder.h"
 #include "machine/keyboard.h"
+#include "machine/terminal/key_decoder.h"
 
 namespace morvalen::machine {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "machine/terminal_video.h"
+#include "machine/terminal/terminal_video.h"
 
 namespace morvalen::machine {
 namespace {

@@ -1,5 +1,5 @@
 // The terminal keyboard.
-#include "machine/terminal_keyboard.h"
+#include "machine/terminal/terminal_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>

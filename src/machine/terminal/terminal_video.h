@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "machine/fixed_text.h"
-#include "machine/memory_video.h"
+#include "machine/terminal/memory_video.h"
 #include "machine/video.h"
 
 namespace morvalen::machine {

@@ -1,5 +1,5 @@
 // Code page 437.
-#include "machine/cp437.h"
+#include "machine/terminal/cp437.h"
 
 #include <array>
 #include <string>
