@@ -79,7 +79,10 @@ class PathWriter {
   void PutUpper(std::string_view chars) {
     const std::size_t room = kMaxPathLength - length_;
     const std::size_t count = std::min(room, chars.size());
-    for (std::size_t i = 0; i < count; ++i) buffer_[length_ + i] = ToUpper(chars[i]);
+    // Through locals: a store through a char pointer could change any member.
+    char* const out = buffer_.data() + length_;
+    const char* const in = chars.data();
+    for (std::size_t i = 0; i < count; ++i) out[i] = ToUpper(in[i]);
     length_ += count;
     if (count < chars.size()) RaiseError(rt_, error::kBadFileName);
   }
@@ -92,8 +95,10 @@ class PathWriter {
   // one by one, and returns where the run ends. Most of a path is such runs:
   // the name part and the extension are copied in one piece each.
   std::size_t TakePlain(std::string_view name, std::size_t at) {
+    const std::size_t size = name.size();
+    const char* const chars = name.data();
     std::size_t end = at;
-    while (end < name.size() && IsPlain(name[end])) ++end;
+    while (end < size && IsPlain(chars[end])) ++end;
     Component& k = component_;
     k.empty = false;
     if (!k.hasDot) {
