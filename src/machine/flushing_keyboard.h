@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "machine/host_dos.h"
+#include "machine/disk/disk.h"
 #include "machine/keyboard.h"
 
 namespace morvalen::machine {

@@ -8,9 +8,9 @@
 #include <csignal>
 #include <string>
 
-#include "machine/divide_signal.h"
-#include "machine/host_diagnosis.h"
-#include "machine/host_dos_config.h"
+#include "machine/diagnosis/diagnosis.h"
+#include "machine/disk/disk.h"
+#include "machine/process/process.h"
 #include "machine/terminal/terminal.h"
 
 namespace morvalen::machine {

@@ -23,14 +23,11 @@
 #include <memory>
 #include <optional>
 
+#include "machine/disk/disk.h"
 #include "machine/flushing_keyboard.h"
-#include "machine/host_dos.h"
-#include "machine/host_signals.h"
 #include "machine/machine.h"
-#include "machine/standard_placeholders.h"
-#include "machine/tracing_dos.h"
-#include "machine/tracing_keyboard.h"
-#include "machine/tracing_video.h"
+#include "machine/process/process.h"
+#include "machine/trace/trace.h"
 
 namespace morvalen::machine {
 

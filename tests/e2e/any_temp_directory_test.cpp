@@ -15,7 +15,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
-#include "machine/trace_log.h"
+#include "machine/trace/trace_log.h"
 
 namespace morvalen::e2e {
 namespace {

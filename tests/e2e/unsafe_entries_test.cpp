@@ -17,7 +17,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
-#include "machine/host_process.h"
+#include "machine/process/host_process.h"
 #include "support/tmpfs_mount.h"
 
 namespace morvalen::e2e {

@@ -15,7 +15,7 @@
 #include "files/open_file.h"
 #include "files/write_record.h"
 #include "files_fixture.h"
-#include "machine/trace_log.h"
+#include "machine/trace/trace_log.h"
 
 namespace morvalen {
 namespace {

@@ -8,7 +8,7 @@
 #include "files/file_table.h"
 #include "files/path_names.h"
 #include "files_fixture.h"
-#include "machine/dos_path_rules.h"
+#include "machine/paths/dos_path_rules.h"
 
 namespace morvalen {
 namespace {

@@ -17,7 +17,7 @@
 #include "files/file_table.h"
 #include "files/open_file.h"
 #include "files/path_names.h"
-#include "machine/host_dos.h"
+#include "machine/disk/host_dos.h"
 #include "machine/terminal/memory_video.h"
 #include "support/scripted_keyboard.h"
 

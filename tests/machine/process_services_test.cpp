@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/host_dos_config.h"
-#include "machine/host_process.h"
-#include "machine/tracing_dos.h"
+#include "machine/disk/host_dos_config.h"
+#include "machine/process/host_process.h"
+#include "machine/trace/tracing_dos.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "machine/critical_error_dispatch.h"
-#include "machine/host_errors.h"
+#include "machine/disk/critical_error_dispatch.h"
+#include "machine/disk/host_errors.h"
 
 namespace morvalen::machine {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "machine/dos.h"
 #include "machine/dos_function.h"
-#include "machine/trace_log.h"
+#include "machine/trace/trace_log.h"
 
 namespace morvalen::machine {
 

@@ -24,15 +24,15 @@
 #include <system_error>
 #include <vector>
 
+#include "machine/disk/host_dos.h"
+#include "machine/disk/memory_arena.h"
 #include "machine/flushing_keyboard.h"
-#include "machine/host_dos.h"
-#include "machine/host_process.h"
 #include "machine/machine.h"
-#include "machine/memory_arena.h"
+#include "machine/process/host_process.h"
 #include "machine/terminal/memory_video.h"
-#include "machine/tracing_dos.h"
-#include "machine/tracing_keyboard.h"
-#include "machine/tracing_video.h"
+#include "machine/trace/tracing_dos.h"
+#include "machine/trace/tracing_keyboard.h"
+#include "machine/trace/tracing_video.h"
 #include "support/faulty_dos.h"
 #include "support/host_files.h"
 #include "support/process_exit.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "machine/host_process.h"
+#include "machine/process/host_process.h"
 
 namespace morvalen::testing {
 

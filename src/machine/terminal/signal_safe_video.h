@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/host_signals.h"
+#include "machine/process/process.h"
 #include "machine/terminal/terminal_video.h"
 #include "machine/video.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "machine/host_signals.h"
+#include "machine/process/process.h"
 #include "machine/terminal/cp437.h"
 #include "machine/terminal/screen_sequences.h"
 #include "machine/terminal/terminal_probe.h"

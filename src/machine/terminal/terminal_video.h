@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/fixed_text.h"
+#include "machine/terminal/fixed_text.h"
 #include "machine/terminal/memory_video.h"
 #include "machine/video.h"
 

@@ -1,0 +1,270 @@
+// DOS services on a POSIX host. Drives are host directories, a DOS handle is
+// the host file descriptor, host errors become DOS results (or critical
+// errors for the handler on vector 24h), and every call can be traced.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "machine/diagnosis/diagnosis.h"
+#include "machine/disk/critical_error_dispatch.h"
+#include "machine/disk/handle_slots.h"
+#include "machine/disk/host_dos_config.h"
+#include "machine/disk/host_errors.h"
+#include "machine/disk/memory_arena.h"
+#include "machine/dos.h"
+#include "machine/error_report_note.h"
+#include "machine/paths/paths.h"
+#include "machine/process/process.h"
+#include "machine/trace/trace.h"
+
+namespace morvalen::machine {
+
+class HostDos final : public Dos {
+ public:
+  explicit HostDos(HostDosConfig config);
+  ~HostDos() override;
+  HostDos(const HostDos&) = delete;
+  HostDos& operator=(const HostDos&) = delete;
+
+  void DirectOutput(std::uint8_t byte) override;
+  std::uint8_t FlushAndInput(std::uint8_t function) override;
+  void DiskReset() override;
+  std::uint8_t CurrentDrive() override;
+  void SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) override;
+  void SetVector(std::uint8_t number, InterruptVector vector) override;
+  InterruptVector GetVector(std::uint8_t number) override;
+  DosVersion Version() override;
+  bool GetBreakFlag() override;
+  void SetBreakFlag(bool on) override;
+  DosResult<Handle> Create(std::string_view path, std::uint16_t attribute) override;
+  DosResult<Handle> Open(std::string_view path, std::uint8_t openMode) override;
+  DosStatus Close(Handle handle) override;
+  DosResult<std::uint16_t> Read(Handle handle, std::span<std::uint8_t> buffer) override;
+  DosResult<std::uint16_t> Write(Handle handle, std::span<const std::uint8_t> bytes) override;
+  DosStatus Delete(std::string_view path) override;
+  DosResult<std::uint32_t> Seek(Handle handle, SeekMethod method, std::int32_t offset) override;
+  DosResult<std::uint16_t> GetDeviceInfo(Handle handle) override;
+  DosStatus SetDeviceInfo(Handle handle, std::uint16_t info) override;
+  DosResult<std::string> CurrentDirectory(std::uint8_t drive) override;
+  DosResult<ResizeOutcome> ResizeBlock(std::uint16_t paragraphs) override;
+  [[noreturn]] void Exit(std::uint8_t code) override;
+  DosStatus FindFirst(std::string_view pattern, std::uint16_t attributes) override;
+  DosStatus FindNext() override;
+  ExtendedError GetExtendedError() override;
+  std::span<const std::string> Environment() override;
+
+  // --- for the process entry and for tests ------------------------------
+
+  // Writes the bytes held back for handle 1 to the host.
+  void FlushOutput();
+  // True once a write to standard output failed or came back short (the
+  // run then ends with exit code 1 instead of 0).
+  bool StdoutFailed() override;
+  void BeginStep() override { index_.BeginStep(); }
+  void EndStep() override { index_.EndStep(); }
+  // The batch held for standard output (for the signal handlers).
+  const StdoutBuffer& standardOutput() const { return stdout_; }
+  TraceLog& trace() { return trace_; }
+  const TraceLog& trace() const { return trace_; }
+  const VectorTable& vectors() const { return vectors_; }
+  const MemoryArena& memory() const { return memory_; }
+  DirectoryIndex& directoryIndex() { return index_; }
+  // The host refused a descriptor (`hostErrno` EMFILE or ENFILE): the
+  // machine gives up those it holds for itself. True when it held any, and
+  // the call is then tried again.
+  bool GiveUpOwnDescriptors(int hostErrno);
+  // DOS handles currently open, the standard ones included.
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+  // The last host call that failed, if one did.
+  const std::optional<FailedHostCall>& lastFailedCall() const { return failedCall_; }
+  // What the host can tell about an error report (host_dos_diagnosis.cpp).
+  DiagnosisFacts Diagnose(const ErrorReportNote& note);
+  // Notes which host files the program holds open as the report is written
+  // (termination closes them before the end).
+  void NoteFilesHeld();
+  // The lines on standard error of an end without a report: DOS too old to
+  // run at all, a failed write to standard output.
+  std::optional<std::string> OldDosLine() const;
+  std::optional<std::string> StdoutWriteErrorLine() const;
+  // The drive the machine gave the host directory named in TEMP, when the
+  // program could not use that name as a DOS path (host_dos_temp.cpp).
+  std::optional<std::uint8_t> tempDrive() const { return tempDrive_; }
+
+ private:
+  // A critical error answered with "retry" is tried this often in all.
+  static constexpr int kCriticalAttempts = 3;
+
+  struct OpenFile {
+    int fd = -1;
+    // Device and inode, for the sharing rule; a file the machine has just
+    // created learns them only when a sharing check needs them.
+    bool identified = true;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint8_t access = 2;   // 0 read, 1 write, 2 both
+    std::uint8_t sharing = 0;  // bits 4-6 of the open mode, shifted down
+    std::uint8_t drive = 2;
+    bool standard = false;  // one of handles 0, 1, 2: the host fd is not ours
+    bool console = false;
+    bool charDevice = false;
+    bool nullDevice = false;
+    bool terminal = false;
+    bool written = false;
+    bool raw = false;
+    // A regular file the machine opened: its position is kept here, so that
+    // a move of the pointer (42h) asks nothing of the host and reads and
+    // writes go to the host at that position (pread, pwrite).
+    bool positioned = false;
+    std::int64_t position = 0;
+  };
+  struct FoundEntry {
+    std::string name;  // as DOS shows it: upper case
+    std::uint8_t attribute = 0;
+    std::uint32_t size = 0;
+    std::int64_t modified = 0;  // host seconds
+  };
+  struct Search {
+    std::vector<FoundEntry> entries;
+    std::size_t next = 0;
+  };
+
+  // What a failed host call comes to, after a critical condition has been
+  // through the handler on vector 24h.
+  struct Failure {
+    bool retry = false;  // the handler asked to try the host call again
+    DosError error = DosError::kGeneralFailure;
+    DosError extended = DosError::kGeneralFailure;
+    bool shortCount = false;
+  };
+  // `call` is the host call that failed; it is noted as the last one.
+  // `device` names the character device of a failure not on disk.
+  Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
+                     int attempt, HostCall call = {}, std::string_view device = kConsoleDeviceName);
+  // A path whose directory part did not resolve.
+  Failure PathFailed(const ResolvedPath& resolved, int attempt);
+
+  template <typename T>
+  DosResult<T> Fail(DosError error, DosError extended) {
+    lastError_ = extended;
+    return DosResult<T>::Fail(error);
+  }
+  template <typename T>
+  DosResult<T> Fail(DosError error) {
+    return Fail<T>(error, error);
+  }
+  template <typename T>
+  DosResult<T> Fail(const Failure& failure) {
+    return Fail<T>(failure.error, failure.extended);
+  }
+
+  // A path whose last component is a DOS device name: the device opened
+  // with `access` (0 read, 1 write, 2 both) once the path's directory is
+  // found; no file is looked at or made.
+  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device, std::uint8_t access);
+  // The same for a service that has no use for a device: fails with
+  // `error` once the path's directory is found.
+  DosStatus RefuseDevice(std::string_view path, DosError error);
+  // Bytes written to a handle opened on CON.
+  void ConsoleDeviceOut(std::span<const std::uint8_t> bytes);
+
+  // Gives TEMP a drive of the machine's own when it names an existing host
+  // directory that the program cannot reach through it as it stands.
+  void PresentTemp();
+  bool ReachedAsItStands(std::string_view temp, const struct stat& named);
+  // TEMP's value as a host path (absolute, from the working directory),
+  // when it is written as one; none for a DOS path (a drive, a "\").
+  std::optional<std::string> TempAsHostPath(std::string_view value) const;
+  // Which test files of the report stay, this run's and other users'.
+  void FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts);
+  // A drive of `dosPath` without a directory, or the first directory of it
+  // that is not there.
+  void FindMissingDirectory(std::string_view dosPath, DiagnosisFacts& facts);
+
+  OpenFile* Find(Handle handle);
+  // Fills in what the host knows of an open descriptor; returns its mode
+  // (0 when the host cannot tell).
+  static std::uint32_t Identify(OpenFile& file);
+  // Enters a file the machine opened; the handle is its descriptor (never
+  // one of 0 to 2: those stay taken, see standard_placeholders.h). `file` is
+  // identified here unless `identified` says it already is, or it is a new
+  // regular file whose device and inode can wait (`file.identified` false).
+  Handle Register(int fd, OpenFile file, bool identified = false);
+  bool SharingConflict(const OpenFile& wanted);
+  // The pieces of 3Ch and 3Dh.
+  ResolvedPath ResolveForCreate(std::string_view path);
+  // What lstat tells of the entry a create would replace; false for none.
+  static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
+  static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
+
+  static bool ReplacedFileUsable(int fd);
+  // Tells the directory index of the file a create made or replaced.
+  void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
+  static int OpenFlags(std::uint8_t access);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted, std::string_view hostPath);
+  // Refuses the entry found at `hostPath` (access denied), noting what it
+  // is for the end of the run.
+  DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);
+  // Takes a closed handle out of `byIdentity_` or `unidentified_`.
+  void ForgetIdentity(Handle handle, const OpenFile& file);
+  void ConsoleOut(std::uint8_t byte);
+  void ConsoleOut(std::span<const std::uint8_t> bytes);
+  std::uint8_t ConsoleIn();
+  void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
+  std::span<std::uint8_t, kFindBufferSize> TransferArea();
+
+  HostDosConfig config_;
+  DriveMounts drives_;
+  DirectoryIndex index_;
+  PathResolver resolver_;
+  TraceLog trace_;
+  StdoutBuffer stdout_;
+  MemoryArena memory_;
+  VectorTable vectors_;
+  std::optional<DivideSignalRoute> divideRoute_;
+  HandleSlots<OpenFile> handles_;
+  Handle lastHandle_ = 0;  // the handle Find found last, and its entry
+  OpenFile* lastFound_ = nullptr;
+  // The machine's own open files by (device, inode), for the sharing rule
+  // (an open looks only at the files of the same identity), and the new
+  // files whose identity is not taken yet.
+  std::multimap<std::pair<std::uint64_t, std::uint64_t>, Handle> byIdentity_;
+  std::vector<Handle> unidentified_;
+  std::map<std::uint32_t, Search> searches_;
+  std::uint32_t nextSearchId_ = 1;
+  // What 4Eh builds each time, kept so that their storage serves the next
+  // search: the host path of the exact name, the candidate names and the
+  // matches (a search with one match is never kept for 4Fh).
+  std::string searchPath_;
+  std::vector<std::string> searchNames_;
+  Search searchMatches_;
+  // The DOS date and time words of the modification second seen last: the
+  // files of one run mostly share it, and the local time is worked out once.
+  std::int64_t lastModified_ = 0;
+  std::pair<std::uint16_t, std::uint16_t> lastDateTime_{};
+  bool lastDateTimeKnown_ = false;
+  std::uint8_t* transferArea_ = nullptr;
+  std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
+  DosError lastError_ = DosError::kNone;
+  std::optional<FailedHostCall> failedCall_;
+  // The environment the program sees: the process's, TEMP given as the
+  // machine's drive when it has one.
+  std::vector<std::string> programEnvironment_;
+  std::optional<std::uint8_t> tempDrive_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> heldAtReport_;  // device, inode
+  InputLineWatch inputWatch_;
+  bool breakFlag_ = false;
+  bool consoleRaw_ = false;
+};
+
+}  // namespace morvalen::machine

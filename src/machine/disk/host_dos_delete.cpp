@@ -1,0 +1,45 @@
+// HostDos: deleting a file by its path (41h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/disk/host_dos.h"
+#include "machine/disk/host_file_checks.h"
+
+namespace morvalen::machine {
+
+DosStatus HostDos::Delete(std::string_view path) {
+  TakeDivideSignal();
+  if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
+  for (int attempt = 0;; ++attempt) {
+    const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kEntry);
+    if (!resolved.DirectoryFound()) {
+      const Failure failure = PathFailed(resolved, attempt);
+      if (failure.retry) continue;
+      return Fail<Nothing>(failure);
+    }
+    if (resolved.name.empty()) return Fail<Nothing>(DosError::kPathNotFound);
+    if (!resolved.existing) return Fail<Nothing>(DosError::kFileNotFound);
+    const std::string hostPath = resolved.HostPath();
+    struct stat info {};
+    const bool known = resolved.exactEntry.has_value();  // the look-up's own lstat of it
+    if (known) info = *resolved.exactEntry;
+    if ((known ||
+         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) &&
+        (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
+      return Fail<Nothing>(DosError::kAccessDenied);
+    }
+    if (::unlinkat(resolved.At(), resolved.AtPath().c_str(), 0) != 0) {
+      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
+                                         HostCall{"unlink", hostPath});
+      if (failure.retry) continue;
+      return Fail<Nothing>(failure);
+    }
+    index_.NoteRemoved(resolved.directory, *resolved.existing);
+    return DosOk();
+  }
+}
+
+}  // namespace morvalen::machine

@@ -1,0 +1,123 @@
+// HostDos: the handle table (a DOS handle is the host descriptor), what the
+// host tells of an open descriptor, the sharing rule among the machine's own
+// open files, and closing a handle (3Eh).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/disk/host_dos.h"
+
+namespace morvalen::machine {
+
+std::uint32_t HostDos::Identify(OpenFile& file) {
+  file.identified = true;  // what the host can tell, it tells now
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return 0;
+  file.device = static_cast<std::uint64_t>(info.st_dev);
+  file.inode = static_cast<std::uint64_t>(info.st_ino);
+  file.charDevice = S_ISCHR(info.st_mode);
+  file.positioned = S_ISREG(info.st_mode) && !file.standard;
+  file.terminal = file.charDevice && ::isatty(file.fd) == 1;
+  struct stat null {};
+  file.nullDevice =
+      file.charDevice && ::stat("/dev/null", &null) == 0 && null.st_rdev == info.st_rdev;
+  return static_cast<std::uint32_t>(info.st_mode);
+}
+
+Handle HostDos::Register(int fd, OpenFile file, bool identified) {
+  file.fd = fd;
+  if (!identified && file.identified) Identify(file);
+  const auto handle = static_cast<Handle>(fd);
+  handles_[handle] = file;
+  if (file.identified) {
+    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+  } else {
+    unidentified_.push_back(handle);
+  }
+  return handle;
+}
+
+void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
+  if (!file.identified) {
+    std::erase(unidentified_, handle);
+    return;
+  }
+  auto [first, last] = byIdentity_.equal_range(std::pair{file.device, file.inode});
+  for (auto it = first; it != last; ++it) {
+    if (it->second == handle) {
+      byIdentity_.erase(it);
+      return;
+    }
+  }
+}
+
+HostDos::OpenFile* HostDos::Find(Handle handle) {
+  // Calls come in runs on one handle (the bytes of a line, the records of a
+  // file): the last one found is kept.
+  if (lastFound_ != nullptr && lastHandle_ == handle) return lastFound_;
+  const auto found = handles_.find(handle);
+  if (found == handles_.end()) return nullptr;
+  lastHandle_ = handle;
+  lastFound_ = &found->second;
+  return lastFound_;
+}
+
+bool HostDos::SharingConflict(const OpenFile& wanted) {
+  // Sharing modes: 0 compatibility (shares like "deny none" here), 1 deny
+  // all, 2 deny write, 3 deny read, 4 deny none.
+  auto denies = [](std::uint8_t sharing, std::uint8_t access) {
+    const bool reads = access != 1;
+    const bool writes = access != 0;
+    switch (sharing) {
+      case 1:
+        return true;
+      case 2:
+        return writes;
+      case 3:
+        return reads;
+      default:
+        return false;
+    }
+  };
+  for (Handle handle : unidentified_) {
+    OpenFile& file = handles_.at(handle);
+    // A new regular file: only its device and inode were left to take.
+    const OpenFile known = file;
+    Identify(file);
+    file.charDevice = known.charDevice;
+    file.terminal = known.terminal;
+    file.nullDevice = known.nullDevice;
+    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+  }
+  unidentified_.clear();
+  auto [first, last] = byIdentity_.equal_range(std::pair{wanted.device, wanted.inode});
+  for (auto it = first; it != last; ++it) {
+    const OpenFile& file = handles_.at(it->second);
+    if (denies(file.sharing, wanted.access) || denies(wanted.sharing, file.access)) return true;
+  }
+  return false;
+}
+
+DosStatus HostDos::Close(Handle handle) {
+  TakeDivideSignal();
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
+  const OpenFile closing = *file;
+  if (!closing.standard) ForgetIdentity(handle, closing);
+  if (lastHandle_ == handle) lastFound_ = nullptr;
+  handles_.erase(handle);
+  if (closing.standard) {
+    // The host descriptor belongs to whoever started the program.
+    if (handle == 1) stdout_.Flush();
+    return DosOk();
+  }
+  if (::close(closing.fd) != 0 && errno != EINTR) {
+    const Failure failure =
+        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
+    return Fail<Nothing>(failure);
+  }
+  return DosOk();
+}
+
+}  // namespace morvalen::machine

@@ -1,0 +1,223 @@
+// HostDos: creating (3Ch) and opening (3Dh) a file by its path.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/disk/host_dos.h"
+#include "machine/disk/host_file_checks.h"
+
+namespace morvalen::machine {
+namespace {
+
+constexpr DosError kInvalidAccessCode = static_cast<DosError>(12);
+
+}  // namespace
+
+ResolvedPath HostDos::ResolveForCreate(std::string_view path) {
+  // The directory's index tells whether the name exists (in any case): the
+  // stat that keeps the index valid is the only look-up before the create
+  // on the common road.
+  ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+  resolver_.LookUpInIndex(resolved);
+  return resolved;
+}
+
+bool HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& info) {
+  if (resolved.exactEntry) {
+    info = *resolved.exactEntry;  // the look-up's own lstat of this entry
+    return true;
+  }
+  return resolved.existing &&
+         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int HostDos::CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute) {
+  const mode_t mode = (attribute & 0x01) != 0 ? 0444 : 0666;
+  // A name believed free is taken only if it still is; an entry that has
+  // come meanwhile is judged as an existing one on the next attempt.
+  const int fresh = replacing ? 0 : O_EXCL;
+  return ::openat(
+      resolved.At(), resolved.AtPath().c_str(),
+      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | fresh, mode);
+}
+
+bool HostDos::GiveUpOwnDescriptors(int hostErrno) {
+  if (hostErrno != EMFILE && hostErrno != ENFILE) return false;
+  // Both give up what they hold, whichever held any.
+  const bool resolverGaveUp = resolver_.GiveUpDescriptors();
+  const bool indexGaveUp = index_.GiveUpDescriptors();
+  return resolverGaveUp || indexGaveUp;
+}
+
+bool HostDos::ReplacedFileUsable(int fd) {
+  // The entry replaced may have changed type since it was looked at.
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !IsUsableFileType(opened.st_mode)) return false;
+  if (S_ISCHR(opened.st_mode)) ClearNonBlocking(fd);
+  return true;
+}
+
+void HostDos::NoteCreated(const ResolvedPath& resolved, OpenFile& file) {
+  if (!resolved.existing) {
+    // A new regular file: what Identify would find is known, but for its
+    // device and inode.
+    index_.NoteCreated(resolved.directory, resolved.name);
+    file.identified = false;
+    file.positioned = true;
+  } else {
+    // Meant to replace a file; should that file have gone meanwhile, the
+    // directory has changed.
+    index_.ForgetStepStamp(resolved.directory);
+  }
+}
+
+int HostDos::OpenFlags(std::uint8_t access) {
+  const int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  return mode | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+}
+
+DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
+  TakeDivideSignal();
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, 2);
+  }
+  for (int attempt = 0;; ++attempt) {
+    ResolvedPath resolved = ResolveForCreate(path);
+    if (!resolved.DirectoryFound()) {
+      const Failure failure = PathFailed(resolved, attempt);
+      if (failure.retry) continue;
+      return Fail<Handle>(failure);
+    }
+    if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
+    const std::string hostPath = resolved.HostPath();
+    struct stat info {};
+    const bool exists = EntryToReplace(resolved, info);
+    if (exists && RefusesAccess(info, true)) return RefuseEntry(hostPath, info);
+    OpenFile wanted;
+    wanted.access = 2;
+    wanted.drive = resolved.drive;
+    if (exists) {
+      wanted.device = static_cast<std::uint64_t>(info.st_dev);
+      wanted.inode = static_cast<std::uint64_t>(info.st_ino);
+      if (SharingConflict(wanted)) {
+        return Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
+      }
+    }
+    const int fd = CreateHostFile(resolved, exists, attribute);
+    if (fd < 0) {
+      const int createErrno = errno;
+      // The machine's own descriptors go first, and the create is tried
+      // once more without them.
+      if (GiveUpOwnDescriptors(createErrno)) continue;
+      if (createErrno == EEXIST || createErrno == ELOOP) {
+        struct stat found {};
+        if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+            RefusesAccess(found, true)) {
+          return RefuseEntry(hostPath, found);
+        }
+        if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
+          index_.ForgetStepStamps();
+          continue;
+        }
+      }
+      const Failure failure = HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive,
+                                         attempt, HostCall{"open", hostPath});
+      if (failure.retry) continue;
+      return Fail<Handle>(failure);
+    }
+    if (exists && !ReplacedFileUsable(fd)) {
+      ::close(fd);
+      return Fail<Handle>(DosError::kAccessDenied);
+    }
+    NoteCreated(resolved, wanted);
+    return DosResult<Handle>::Ok(Register(fd, wanted));
+  }
+}
+
+DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
+  TakeDivideSignal();
+  const auto access = static_cast<std::uint8_t>(openMode & 0x07);
+  const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
+  if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
+  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+    return OpenDevice(path, *device, access);
+  }
+  const int flags = OpenFlags(access);
+  for (int attempt = 0;; ++attempt) {
+    // The host is asked first: on the common road the entry with exactly the
+    // name's bytes exists, and the open itself is the look-up. The checks
+    // that need the file's mode and identity follow on the open descriptor.
+    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+    if (!resolved.DirectoryFound()) {
+      const Failure failure = PathFailed(resolved, attempt);
+      if (failure.retry) continue;
+      return Fail<Handle>(failure);
+    }
+    if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
+    int fd = ::openat(resolved.At(), resolved.AtPath().c_str(), flags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      // No entry with exactly these bytes: the directory's index tells of a
+      // case variant.
+      resolver_.LookUpAfterExactMiss(resolved);
+      if (!resolved.DirectoryFound()) {
+        const Failure failure = PathFailed(resolved, attempt);
+        if (failure.retry) continue;
+        return Fail<Handle>(failure);
+      }
+      if (!resolved.existing) return Fail<Handle>(DosError::kFileNotFound);
+      fd = ::openat(resolved.At(), resolved.AtPath().c_str(), flags);
+    }
+    if (fd < 0) {
+      const int openErrno = errno;
+      // The machine's own descriptors go first, and the open is tried once
+      // more without them.
+      if (GiveUpOwnDescriptors(openErrno)) continue;
+      // The refusals that do not depend on the host's answer come first, as
+      // they would if the entry had been looked at before the open.
+      struct stat info {};
+      if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          RefusesAccess(info, access != 0)) {
+        return RefuseEntry(resolved.HostPath(), info);
+      }
+      const Failure failure = HostFailed(openErrno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"open", resolved.HostPath()});
+      if (failure.retry) continue;
+      return Fail<Handle>(failure);
+    }
+    OpenFile wanted;
+    wanted.fd = fd;
+    wanted.access = access;
+    wanted.sharing = sharing;
+    wanted.drive = resolved.drive;
+    return AcceptOpened(wanted, resolved.HostPath());
+  }
+}
+
+DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostPath) {
+  // The checks that need the file's mode and identity, on the open
+  // descriptor.
+  const auto mode = static_cast<mode_t>(Identify(wanted));
+  struct stat info {};
+  info.st_mode = mode;
+  DosResult<Handle> refused = DosResult<Handle>::Ok(0);
+  if (RefusesAccess(info, wanted.access != 0)) {
+    refused = RefuseEntry(hostPath, info);
+  } else if (SharingConflict(wanted)) {
+    refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
+  }
+  if (!refused) {
+    ::close(wanted.fd);
+    return refused;
+  }
+  if (S_ISCHR(mode)) ClearNonBlocking(wanted.fd);
+  return DosResult<Handle>::Ok(Register(wanted.fd, wanted, true));
+}
+
+DosResult<Handle> HostDos::RefuseEntry(std::string_view hostPath, const struct stat& info) {
+  failedCall_ = FailedHostCall{"open", std::string(hostPath), 0, RefusedEntryKind(info)};
+  return Fail<Handle>(DosError::kAccessDenied);
+}
+
+}  // namespace morvalen::machine

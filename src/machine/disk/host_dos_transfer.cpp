@@ -1,0 +1,133 @@
+// HostDos: reading (3Fh), writing (40h) and moving the file pointer (42h)
+// of an open handle.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "machine/disk/host_dos.h"
+
+namespace morvalen::machine {
+
+DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> buffer) {
+  TakeDivideSignal();
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
+  if (file->access == 1) return Fail<std::uint16_t>(DosError::kAccessDenied);
+  if (handle == 0 || file->console) FlushOutput();  // the reader may wait for typed input
+  const std::size_t count = std::min<std::size_t>(buffer.size(), 0xFFFF);
+  for (int attempt = 0;; ++attempt) {
+    const ssize_t n = file->positioned ? ::pread(file->fd, buffer.data(), count, file->position)
+                                       : ::read(file->fd, buffer.data(), count);
+    if (n >= 0) {
+      if (file->positioned) file->position += n;
+      if (file->standard && handle == 0) {
+        inputWatch_.Saw(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+      }
+      return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));
+    }
+    if (errno == EINTR) {
+      TakeDivideSignal();  // a wait for input is where a signal comes in
+      continue;
+    }
+    const Failure failure =
+        HostFailed(errno, HostActivity::kOther, !file->charDevice, file->drive, attempt,
+                   HostCall{"read", handle == 0 && file->standard ? "standard input" : ""});
+    if (failure.retry) continue;
+    return Fail<std::uint16_t>(failure);
+  }
+}
+
+DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
+  TakeDivideSignal();
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
+  if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
+  const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
+  if (handle == 1 && file->standard) {
+    ConsoleOut(bytes.first(count));
+    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
+  }
+  if (file->console && !file->standard) {
+    ConsoleDeviceOut(bytes.first(count));
+    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
+  }
+  file->written = true;
+  if (count == 0) {
+    // A count of 0 cuts the file at the pointer.
+    if (file->charDevice) return DosResult<std::uint16_t>::Ok(0);
+    const off_t position =
+        file->positioned ? static_cast<off_t>(file->position) : ::lseek(file->fd, 0, SEEK_CUR);
+    if (position >= 0 && ::ftruncate(file->fd, position) == 0)
+      return DosResult<std::uint16_t>::Ok(0);
+    if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
+    return Fail<std::uint16_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
+  }
+  std::size_t done = 0;
+  for (int attempt = 0; done < count;) {
+    const ssize_t n = file->positioned ? ::pwrite(file->fd, bytes.data() + done, count - done,
+                                                  file->position + static_cast<std::int64_t>(done))
+                                       : ::write(file->fd, bytes.data() + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    const int hostErrno = errno;
+    if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
+    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
+                                       file->drive, attempt, HostCall{"write", {}});
+    if (failure.shortCount) break;
+    if (failure.retry) {
+      ++attempt;
+      continue;
+    }
+    return Fail<std::uint16_t>(failure);
+  }
+  if (file->positioned) file->position += static_cast<std::int64_t>(done);
+  return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(done));
+}
+
+DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
+  TakeDivideSignal();
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
+  int whence = SEEK_SET;
+  off_t distance = static_cast<off_t>(offset);
+  switch (method) {
+    case SeekMethod::kFromStart:
+      // From the start the 32-bit distance is unsigned.
+      distance = static_cast<off_t>(static_cast<std::uint32_t>(offset));
+      break;
+    case SeekMethod::kFromCurrent:
+      whence = SEEK_CUR;
+      break;
+    case SeekMethod::kFromEnd:
+      whence = SEEK_END;
+      break;
+    default:
+      return Fail<std::uint32_t>(DosError::kInvalidFunction);
+  }
+  if (file->charDevice) return DosResult<std::uint32_t>::Ok(0);
+  if (file->positioned && whence != SEEK_END) {
+    // The pointer of a regular file lives here; the host is asked only
+    // where the end of the file is.
+    const std::int64_t target = (whence == SEEK_CUR ? file->position : 0) + distance;
+    if (target < 0) {
+      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file->drive, 0));
+    }
+    file->position = target;
+    return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(target));
+  }
+  const off_t position = ::lseek(file->fd, distance, whence);
+  if (position < 0) {
+    if (errno == ESPIPE) return DosResult<std::uint32_t>::Ok(0);
+    return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
+  }
+  if (file->positioned) file->position = position;
+  return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(position));
+}
+
+}  // namespace morvalen::machine

@@ -1,0 +1,240 @@
+// A remembered listing of host directories, so that looking a name up
+// ignoring case, or by the DOS form of a host directory name, does not read
+// the whole directory on every call. A watched directory's listing is kept
+// up to date from what its watch reports and is read once per run; any
+// other listing stays valid as long as the directory keeps its device, inode
+// and modification time. A directory too large to list is asked about the
+// case variants of one name instead.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "machine/paths/directory_watch.h"
+#include "machine/paths/held_directory.h"
+
+namespace morvalen::machine {
+
+enum class EntryKind : std::uint8_t { kUnknown, kDirectory, kOther };
+
+// A directory with more entries than this is large: it is never read whole
+// to look up one name. Its size (st_size) tells so before any entry is read
+// when it is at least kLargeDirectorySize, the size of that many entries of
+// kLeastEntryBytes (an entry takes 12 bytes and up on ext4, 20 on tmpfs, so
+// a directory this size holds thousands of entries, or once held them). A
+// directory judged large by its size is probed name by name: the same
+// answers as from a listing, found another way.
+inline constexpr std::size_t kLargeDirectoryEntries = 8192;
+inline constexpr std::int64_t kLeastEntryBytes = 24;
+inline constexpr std::int64_t kLargeDirectorySize =
+    static_cast<std::int64_t>(kLargeDirectoryEntries) * kLeastEntryBytes;
+
+// What tells one state of a host directory from the next: the directory
+// itself (device, inode) and its modification time.
+// For a watched directory the time is not asked for: the count of changes
+// reported for it stands in its place.
+struct DirectoryStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  std::uint64_t changes = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
+// The stamp of a directory from what stat told of it.
+DirectoryStamp StampFrom(const struct stat& info);
+
+// How the index learns that a directory changed.
+enum class ChangeNotice : std::uint8_t {
+  kWatch,   // inotify where it can be had, stamps elsewhere
+  kStamps,  // stamps only
+};
+
+class DirectoryIndex {
+ public:
+  explicit DirectoryIndex(ChangeNotice notice = ChangeNotice::kWatch);
+
+  // The stamp of `directory` now: for a watched directory what the watch
+  // has told, else one stat; none when it is not a directory.
+  std::optional<DirectoryStamp> StampOf(const std::string& directory);
+
+  // Takes in what the watches have reported since the last time. Every
+  // answer that depends on it (a stamp, a listing) takes it in first: once
+  // per operation, and before every such answer outside one. An operation
+  // that goes by exact names alone leaves the reports queued for the next
+  // one that asks.
+  void Refresh();
+
+  // Names of `directory` equal to `name` ignoring case. With
+  // `directoriesOnly`, only entries that are directories. `known` is the
+  // directory's stamp when the caller has just taken it (saves a stat).
+  std::vector<std::string> CaseVariants(const std::string& directory, std::string_view name,
+                                        bool directoriesOnly,
+                                        const DirectoryStamp* known = nullptr);
+  // Names of the directories in `directory` whose DOS form is `dosName`.
+  std::vector<std::string> DosFormMatches(const std::string& directory, std::string_view dosName);
+  // Every name of `directory` in the host's order; empty when it cannot be
+  // read.
+  std::vector<std::string> Names(const std::string& directory);
+
+  // The DOS calls between BeginStep and EndStep belong to one operation of
+  // the program. A directory's stamp taken in it stands for the rest of it:
+  // a change another process makes meanwhile is as if made just after the
+  // operation. The machine's own creates and deletes take a new stamp, and
+  // anything that waits for the user (a critical error, a key) drops them
+  // all. Steps may nest; outside one, every stamp is taken afresh.
+  void BeginStep() { ++stepDepth_; }
+  // The process ends next: the watches are removed, so that no event of
+  // a later run is queued for them, and the descriptor is handed over (see
+  // DirectoryWatch::CloseAfterExit).
+  void CloseWatchAfterExit() noexcept;
+  // The host refused a descriptor for a DOS open or create: the index gives
+  // up the descriptors it holds for itself (the watch, the large
+  // directories' descriptors) and goes on with stamps and probes by path
+  // for the rest of the run. False when it held none.
+  bool GiveUpDescriptors();
+  void EndStep();
+  void ForgetStepStamps() {
+    stepStamps_.clear();
+    stepEntry_.reset();
+    stepProbe_.reset();
+    refreshedInStep_ = false;
+  }
+  void ForgetStepStamp(const std::string& directory);
+  // What lstat told of a regular file at `hostPath` earlier in this step,
+  // kept for one later call of the same step that needs only its type and
+  // mode bits (the machine's own creates and deletes drop it).
+  void KeepStepEntry(const std::string& hostPath, const struct stat& info);
+  std::optional<struct stat> TakeStepEntry(const std::string& hostPath);
+  // The stamp of `directory`: the one taken earlier in this step, or a new
+  // one (one stat).
+  std::optional<DirectoryStamp> StepStamp(const std::string& directory);
+
+  // The stamp the remembered listing of `directory` was taken at (or last
+  // brought up to date by what its watch reported); none without one.
+  std::optional<DirectoryStamp> ListingStamp(const std::string& directory) const;
+
+  // The machine itself created or removed `name` in `directory`. A watched
+  // directory's listing takes the change in at once (the watch reports it
+  // again, in its order among other processes' changes); any other listing
+  // is read again when next needed, since its stamp cannot tell our change
+  // from another's.
+  void NoteCreated(const std::string& directory, const std::string& name);
+  void NoteRemoved(const std::string& directory, const std::string& name);
+
+  // The host's reason when the last listing asked for could not be read
+  // (too many open files, no memory); 0 once taken or when it was read.
+  int TakeListError() { return std::exchange(listErrno_, 0); }
+  // The directory whose listing the host refused last (empty for none).
+  const std::string& listErrorDirectory() const { return listErrorDirectory_; }
+
+  // Listings read from the host so far (each read is a scan of one
+  // directory).
+  std::uint64_t scans() const { return scans_; }
+
+ private:
+  using Stamp = DirectoryStamp;
+  struct Entry {
+    std::string name;
+    EntryKind kind = EntryKind::kUnknown;
+    bool removed = false;
+  };
+  struct Listing {
+    Stamp stamp;
+    std::vector<Entry> entries;
+    // Entries by a hash of their upper-cased name (no copy of the name is
+    // kept: a directory of 100,000 names is listed without a string made
+    // per name).
+    std::unordered_multimap<std::uint64_t, std::uint32_t> byUpper;
+    // Entries by their DOS form, made the first time a directory component
+    // is looked up by it.
+    std::unordered_map<std::string, std::vector<std::size_t>> byDosForm;
+    bool dosFormsMade = false;
+  };
+
+  // A directory being watched: which one it is and how often it changed.
+  struct Watched {
+    int watch = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t changes = 0;
+  };
+
+  Listing* Current(const std::string& directory, const Stamp* known = nullptr);
+  // Reads the listing of `directory`; none when it holds more entries than
+  // are worth keeping (then its names are probed one by one) or cannot be
+  // read.
+  std::optional<Listing> ReadListing(const std::string& directory, const Stamp& stamp);
+  // The names among the case variants of `name` that exist in `directory`
+  // (a probe of each), for a directory too large to list.
+  std::vector<std::string> ProbeVariants(const std::string& directory, std::string_view name,
+                                         bool directoriesOnly);
+  // ProbeVariants, answered from the probes of the same name made earlier in
+  // this step while the directory has not changed.
+  std::vector<std::string> StepProbe(const std::string& directory, std::string_view name,
+                                     bool directoriesOnly);
+  // The directories of a directory too large to list whose DOS form is
+  // `dosName`, read in one pass that keeps only those.
+  std::vector<std::string> ScanForDosForm(const std::string& directory, std::string_view dosName);
+  void WatchReported(int watch, WatchEvent event, std::string_view name, bool isDirectory);
+  void ForgetWatches();
+  void WatchAncestors(const std::string& directory);
+  // Forgets the watched directories at `path` and below it.
+  void ForgetBelow(const std::string& path);
+  static void AddName(Listing& listing, std::string_view name, EntryKind kind);
+  static void RemoveName(Listing& listing, std::string_view name);
+  static void AddEntry(Listing& listing, Entry entry);
+  // Indexes of the live entries equal to `name` ignoring case, in the
+  // listing's order.
+  static std::vector<std::uint32_t> SameIgnoringCase(const Listing& listing, std::string_view name);
+  static bool IsDirectory(const std::string& directory, Entry& entry);
+
+  void KeepStepStamp(const std::string& directory, const Stamp& stamp);
+  // After the machine's own change in `directory`: the listing to bring up
+  // to date, or nullptr when there is none to keep.
+  Listing* ListingAfterOwnChange(const std::string& directory);
+
+  DirectoryWatch watch_;
+  std::unordered_map<std::string, Watched> watched_;
+  std::unordered_map<int, std::string> watchedByNumber_;
+  std::map<std::string, Listing> listings_;
+  // A directory found too large to list: the stamp it had then (only its
+  // device and inode count), and a descriptor of it to probe names from.
+  struct Large {
+    Stamp stamp;
+    HeldDirectory held;
+  };
+  std::map<std::string, Large> large_;
+  bool refreshedInStep_ = false;
+  int stepDepth_ = 0;
+  std::vector<std::pair<std::string, Stamp>> stepStamps_;
+  std::optional<std::pair<std::string, struct stat>> stepEntry_;
+  // The case variants of one name probed in a large directory in this step.
+  struct StepProbed {
+    std::string directory;
+    std::string name;
+    bool directoriesOnly = false;
+    std::vector<std::string> found;
+  };
+  std::optional<StepProbed> stepProbe_;
+  std::uint64_t scans_ = 0;
+  int listErrno_ = 0;
+  std::string listErrorDirectory_;
+  void NoteListError(int hostErrno, const std::string& directory) {
+    listErrno_ = hostErrno;
+    listErrorDirectory_ = directory;
+  }
+  // Set once the descriptors are given up: no new one is held.
+  bool descriptorsGivenUp_ = false;
+};
+
+}  // namespace morvalen::machine

@@ -1,0 +1,86 @@
+#include "machine/paths/named_paths.h"
+
+#include <algorithm>
+
+#include "machine/paths/dos_names.h"
+
+namespace morvalen::machine {
+namespace {
+
+// An absolute host path without empty and "." components and with ".."
+// taken back lexically; empty for a value that is not a host path.
+std::string Tidy(std::string_view path) {
+  if (!path.starts_with('/')) return {};
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string tidy;
+  for (std::string_view part : parts) {
+    tidy.push_back('/');
+    tidy += part;
+  }
+  return tidy.empty() ? std::string("/") : tidy;
+}
+
+std::string_view ValueOf(std::string_view entry) {
+  const std::size_t equals = entry.find('=');
+  return equals == std::string_view::npos ? std::string_view{} : entry.substr(equals + 1);
+}
+
+bool StandsFor(std::string_view entry, std::string_view component) {
+  return EqualIgnoringCase(entry, component) || HostNameDosForm(entry) == UpperAscii(component);
+}
+
+}  // namespace
+
+NamedPaths::NamedPaths(std::span<const std::string> environment,
+                       std::string_view workingDirectory) {
+  auto add = [this](std::string path) {
+    if (path.empty() || path == "/") return;
+    if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) {
+      paths_.push_back(std::move(path));
+    }
+  };
+  for (const std::string& entry : environment) {
+    if (!entry.starts_with("TEMP=")) continue;
+    const std::string_view value = ValueOf(entry);
+    if (value.starts_with('/')) {
+      add(Tidy(value));
+    } else if (!value.empty()) {
+      add(Tidy(std::string(workingDirectory) + "/" + std::string(value)));
+    }
+    break;
+  }
+  add(Tidy(workingDirectory));
+  for (const std::string& entry : environment) add(Tidy(ValueOf(entry)));
+}
+
+std::optional<std::string_view> NamedPaths::EntryFor(std::string_view directory,
+                                                     std::string_view component) const {
+  for (const std::string& path : paths_) {
+    std::string_view rest = path;
+    if (directory != "/") {
+      if (!rest.starts_with(directory) || rest.size() <= directory.size() ||
+          rest[directory.size()] != '/') {
+        continue;
+      }
+      rest.remove_prefix(directory.size());
+    }
+    rest.remove_prefix(1);  // the "/" before the entry
+    const std::string_view entry = rest.substr(0, rest.find('/'));
+    if (StandsFor(entry, component)) return entry;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvalen::machine

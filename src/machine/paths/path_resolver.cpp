@@ -1,0 +1,354 @@
+#include "machine/paths/path_resolver.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "machine/paths/dos_devices.h"
+#include "machine/paths/dos_names.h"
+
+namespace morvalen::machine {
+namespace {
+
+// Remembered directory parts beyond this many are forgotten all at once.
+constexpr std::size_t kRememberedLimit = 256;
+
+std::string Join(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path += name;
+  return path;
+}
+
+// The components of a path as DOS reads them: "TMP." is "TMP".
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > start) parts.push_back(WithoutTrailingDot(path.substr(start, end - start)));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A component with no lower-case letter: the form in which the run-time
+// hands over the names the user typed or the environment gave.
+bool IsUpperCased(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string ResolvedPath::HostPath() const {
+  return Join(directory, existing ? *existing : name);
+}
+
+int ResolvedPath::At() const {
+  return heldFd >= 0 ? heldFd : AT_FDCWD;
+}
+
+std::string ResolvedPath::AtPath() const {
+  if (heldFd < 0) return HostPath();
+  return existing ? *existing : name;
+}
+
+std::string_view PathResolver::FirstSpelling(const std::string& parent,
+                                             std::string_view name) const {
+  const std::optional<std::string_view> named = named_.EntryFor(parent, name);
+  // A component spelled in another way than upper case is taken as given.
+  if (named && (*named == name || IsUpperCased(name))) return *named;
+  return name;
+}
+
+std::optional<std::string> PathResolver::ResolveDirectory(const std::string& parent,
+                                                          std::string_view name, int& hostErrno,
+                                                          Remembered& remembered) {
+  // The entry the user named at this place holds while it exists, whatever
+  // appears beside it: no stamp of the parent is needed for it.
+  const std::string_view first = FirstSpelling(parent, name);
+  if (first != name) {
+    std::string named = Join(parent, first);
+    if (IsHostDirectory(named)) return named;
+  }
+  const std::string exact = Join(parent, name);
+  struct stat info {};
+  if (::stat(exact.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return exact;
+    return std::nullopt;
+  }
+  if (errno != ENOENT) {
+    if (errno != ENOTDIR && errno != ENAMETOOLONG) hostErrno = errno;
+    return std::nullopt;
+  }
+  std::vector<std::string> candidates = index_.CaseVariants(parent, name, true);
+  if (candidates.empty()) candidates = index_.DosFormMatches(parent, name);
+  if (const int listErrno = index_.TakeListError(); listErrno != 0) hostErrno = listErrno;
+  if (candidates.size() != 1) return std::nullopt;
+  // The choice holds as long as the parent keeps the stamp its listing had.
+  const std::optional<DirectoryStamp> stamp = index_.ListingStamp(parent);
+  if (!stamp) return std::nullopt;
+  remembered.inexact.emplace_back(parent, *stamp);
+  return Join(parent, candidates.front());
+}
+
+PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) {
+  // The directory part alone decides the drive and the walk (the current
+  // directories do not change during a run), so a path whose last component
+  // is a plain name behind the same directory part as the last one parsed
+  // needs no taking apart. "." and ".." act on the walk: not here.
+  std::size_t cut = dosPath.size();
+  while (cut > 0 && !IsSeparator(dosPath[cut - 1])) --cut;
+  cut = cut == 0 ? std::string_view::npos : cut - 1;
+  const bool plainLast = cut != std::string_view::npos && cut + 1 < dosPath.size() &&
+                         dosPath.substr(cut + 1) != "." && dosPath.substr(cut + 1) != "..";
+  const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
+  if (plainLast && lastParsed_ && lastParsed_->prefix == prefix) {
+    Parsed parsed;
+    parsed.drive = lastParsed_->drive;
+    parsed.mounted = lastParsed_->mounted;
+    parsed.key = lastParsed_->key;
+    parsed.deviceDirectory = lastParsed_->deviceDirectory;
+    parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
+    parsed.source = dosPath;
+    return parsed;
+  }
+  Parsed parsed = ParseFully(dosPath, relativeTo);
+  parsed.deviceDirectory = HasDeviceDirectory(dosPath);
+  if (plainLast) {
+    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key,
+                                  parsed.deviceDirectory};
+  }
+  return parsed;
+}
+
+PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
+                                              std::string& relativeTo) const {
+  Parsed parsed;
+  parsed.walkKnown = true;
+  parsed.source = dosPath;
+  parsed.drive = currentDrive_;
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    const char letter = UpperAscii(dosPath.substr(0, 1)).front();
+    if (letter < 'A' || letter > 'Z') return parsed;
+    parsed.drive = static_cast<std::uint8_t>(letter - 'A');
+    dosPath.remove_prefix(2);
+  }
+  if (!drives_.Mount(parsed.drive)) return parsed;
+  parsed.mounted = true;
+
+  std::vector<std::string_view> parts;
+  if (dosPath.empty() || !IsSeparator(dosPath.front())) {
+    // From the working directory as the host spells it: the upper-cased
+    // form 47h reports could stand for a case-sibling of it.
+    relativeTo = drives_.HostDirectoryBelow(parsed.drive).value_or("");
+    parts = Components(relativeTo);
+  }
+  for (std::string_view part : Components(dosPath)) parts.push_back(part);
+
+  // "." stays, ".." climbs, never above the drive's mount.
+  for (std::string_view part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parsed.walk.empty()) parsed.walk.pop_back();
+      continue;
+    }
+    parsed.walk.push_back(part);
+  }
+  // A path that ends in a separator names a directory: its last component
+  // is empty.
+  const bool endsInSeparator = !dosPath.empty() && IsSeparator(dosPath.back());
+  if (!parsed.walk.empty() && !endsInSeparator) {
+    parsed.name = std::string(parsed.walk.back());
+    parsed.walk.pop_back();
+  }
+  parsed.key.push_back(static_cast<char>('A' + parsed.drive));
+  for (std::string_view part : parsed.walk) {
+    parsed.key.push_back('\\');
+    parsed.key += part;
+  }
+  return parsed;
+}
+
+bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
+  const auto found = remembered_.find(parsed.key);
+  if (found == remembered_.end()) return false;
+  const Remembered& kept = found->second;
+  for (const auto& [directory, stamp] : kept.inexact) {
+    const std::optional<DirectoryStamp> now = index_.StepStamp(directory);
+    if (!now || *now != stamp) {
+      remembered_.erase(found);
+      return false;
+    }
+  }
+  // The one check on the common road: the directory's own stamp (what its
+  // watch told, else one stat) still shows the directory first reached.
+  // Else the path is walked again, and reaches that directory under its
+  // path as it is now or is not found.
+  const std::optional<DirectoryStamp> now = index_.StepStamp(kept.host);
+  if (!now || now->device != kept.identity.device || now->inode != kept.identity.inode) {
+    remembered_.erase(found);
+    return false;
+  }
+  result.directory = kept.host;
+  result.stamp = now;
+  result.heldFd = kept.held.fd();
+  return true;
+}
+
+void PathResolver::Settle(const std::string& key, Remembered remembered, ResolvedPath& result) {
+  // Held first and then looked at through the descriptor, so that the
+  // identity is that of the directory the calls will act in.
+  HeldDirectory held = descriptorsGivenUp_ ? HeldDirectory() : HeldDirectory(remembered.host);
+  struct stat info {};
+  const bool seen =
+      held.fd() >= 0 ? ::fstat(held.fd(), &info) == 0 : ::stat(remembered.host.c_str(), &info) == 0;
+  if (!seen || !S_ISDIR(info.st_mode)) {
+    result.error = DosError::kPathNotFound;
+    return;
+  }
+  const Identity now{static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+  const auto [known, first] = identities_.try_emplace(key, now);
+  if (!first && known->second != now) {
+    // Another directory stands where the path first led: the first one
+    // was renamed, replaced or removed meanwhile.
+    result.error = DosError::kPathNotFound;
+    return;
+  }
+  result.directory = remembered.host;
+  result.stamp = StampFrom(info);
+  result.heldFd = held.fd();
+  remembered.identity = now;
+  remembered.held = std::move(held);
+  remembered_[key] = std::move(remembered);
+}
+
+bool PathResolver::GiveUpDescriptors() {
+  descriptorsGivenUp_ = true;
+  bool gaveUp = false;
+  for (auto& [key, kept] : remembered_) {
+    if (kept.held.fd() < 0) continue;
+    kept.held = HeldDirectory();
+    gaveUp = true;
+  }
+  return gaveUp;
+}
+
+void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
+  std::string relativeTo;
+  Parsed full;
+  if (!given.walkKnown) full = ParseFully(given.source, relativeTo);
+  const Parsed& parsed = given.walkKnown ? given : full;
+  const std::string& mount = *drives_.Mount(parsed.drive);
+  if (remembered_.size() >= kRememberedLimit) remembered_.clear();
+  if (parsed.walk.empty()) {
+    // A drive mounted on a missing directory, or on a file, has no root.
+    Settle(parsed.key, Remembered{mount, {}, {}, {}}, result);
+    return;
+  }
+
+  // Fast road: the whole directory part exists as spelled, with the entries
+  // the user named where the components stand for them.
+  std::string directory = mount;
+  for (std::string_view part : parsed.walk)
+    directory = Join(directory, FirstSpelling(directory, part));
+  if (IsHostDirectory(directory)) {
+    Settle(parsed.key, Remembered{directory, {}, {}, {}}, result);
+    return;
+  }
+  Remembered remembered;
+  directory = mount;
+  for (std::string_view part : parsed.walk) {
+    std::optional<std::string> next =
+        ResolveDirectory(directory, part, result.hostErrno, remembered);
+    if (!next) {
+      if (result.hostErrno == 0) result.error = DosError::kPathNotFound;
+      return;
+    }
+    directory = std::move(*next);
+  }
+  remembered.host = directory;
+  Settle(parsed.key, std::move(remembered), result);
+}
+
+void PathResolver::LookUpVariants(ResolvedPath& result) {
+  const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
+  std::vector<std::string> variants =
+      index_.CaseVariants(result.directory, result.name, false, known);
+  result.hostErrno = index_.TakeListError();
+  if (variants.size() == 1) result.existing = variants.front();
+  result.ambiguous = variants.size() > 1;
+}
+
+void PathResolver::LookUpLast(ResolvedPath& result) {
+  const std::string exact = Join(result.directory, result.name);
+  // A regular file the same operation has just looked at (a search for its
+  // exact name) is taken as it was then.
+  std::optional<struct stat> kept = index_.TakeStepEntry(exact);
+  struct stat info {};
+  const std::string& from = result.heldFd >= 0 ? result.name : exact;
+  if (kept || ::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (kept) info = *kept;
+    result.existing = result.name;
+    result.exactEntry = info;
+    return;
+  }
+  if (errno != ENOENT) {
+    result.hostErrno = errno;
+    return;
+  }
+  LookUpVariants(result);
+}
+
+void PathResolver::LookUpInIndex(ResolvedPath& resolved) {
+  if (!resolved.DirectoryFound() || resolved.name.empty()) return;
+  const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
+  const std::vector<std::string> variants =
+      index_.CaseVariants(resolved.directory, resolved.name, false, known);
+  resolved.hostErrno = index_.TakeListError();
+  if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
+    resolved.existing = resolved.name;
+  } else if (variants.size() == 1) {
+    resolved.existing = variants.front();
+  }
+  resolved.ambiguous = !resolved.existing && variants.size() > 1;
+}
+
+void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved) {
+  if (resolved.DirectoryFound()) LookUpVariants(resolved);
+}
+
+ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
+  ResolvedPath result;
+  std::string relativeTo;
+  const Parsed parsed = Parse(dosPath, relativeTo);
+  result.drive = parsed.drive;
+  // No directory is named like a device: DOS takes the name for the device.
+  if (parsed.deviceDirectory) {
+    result.drive = 0;
+    result.error = DosError::kPathNotFound;
+    return result;
+  }
+  if (!parsed.mounted) {
+    result.error = DosError::kPathNotFound;
+    return result;
+  }
+  result.name = parsed.name;
+  if (!Recall(parsed, result)) {
+    ResolveWalk(parsed, result);
+    if (!result.DirectoryFound()) return result;
+  }
+  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
+  return result;
+}
+
+}  // namespace morvalen::machine
