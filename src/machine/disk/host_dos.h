@@ -211,7 +211,7 @@ class HostDos final : public Dos {
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
   static int OpenFlags(std::uint8_t access);
-  DosResult<Handle> AcceptOpened(OpenFile& wanted, std::string_view hostPath);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted, const ResolvedPath& resolved);
   // Refuses the entry found at `hostPath` (access denied), noting what it
   // is for the end of the run.
   DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);

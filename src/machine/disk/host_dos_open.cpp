@@ -91,10 +91,9 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
       return Fail<Handle>(failure);
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
-    const std::string hostPath = resolved.HostPath();
     struct stat info {};
     const bool exists = EntryToReplace(resolved, info);
-    if (exists && RefusesAccess(info, true)) return RefuseEntry(hostPath, info);
+    if (exists && RefusesAccess(info, true)) return RefuseEntry(resolved.HostPath(), info);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
@@ -115,7 +114,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
         struct stat found {};
         if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
             RefusesAccess(found, true)) {
-          return RefuseEntry(hostPath, found);
+          return RefuseEntry(resolved.HostPath(), found);
         }
         if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
           index_.ForgetStepStamps();
@@ -123,7 +122,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
         }
       }
       const Failure failure = HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive,
-                                         attempt, HostCall{"open", hostPath});
+                                         attempt, HostCall{"open", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -191,11 +190,11 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     wanted.access = access;
     wanted.sharing = sharing;
     wanted.drive = resolved.drive;
-    return AcceptOpened(wanted, resolved.HostPath());
+    return AcceptOpened(wanted, resolved);
   }
 }
 
-DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostPath) {
+DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, const ResolvedPath& resolved) {
   // The checks that need the file's mode and identity, on the open
   // descriptor.
   const auto mode = static_cast<mode_t>(Identify(wanted));
@@ -203,7 +202,7 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostP
   info.st_mode = mode;
   DosResult<Handle> refused = DosResult<Handle>::Ok(0);
   if (RefusesAccess(info, wanted.access != 0)) {
-    refused = RefuseEntry(hostPath, info);
+    refused = RefuseEntry(resolved.HostPath(), info);
   } else if (SharingConflict(wanted)) {
     refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
   }

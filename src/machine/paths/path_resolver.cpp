@@ -115,7 +115,7 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     Parsed parsed;
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
-    parsed.key = lastParsed_->key;
+    parsed.sharedKey = &lastParsed_->key;
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
     parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
     parsed.source = dosPath;
@@ -179,7 +179,7 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
 }
 
 bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
-  const auto found = remembered_.find(parsed.key);
+  const auto found = remembered_.find(parsed.Key());
   if (found == remembered_.end()) return false;
   const Remembered& kept = found->second;
   for (const auto& [directory, stamp] : kept.inexact) {
@@ -252,7 +252,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   if (remembered_.size() >= kRememberedLimit) remembered_.clear();
   if (parsed.walk.empty()) {
     // A drive mounted on a missing directory, or on a file, has no root.
-    Settle(parsed.key, Remembered{mount, {}, {}, {}}, result);
+    Settle(parsed.Key(), Remembered{mount, {}, {}, {}}, result);
     return;
   }
 
@@ -262,7 +262,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   for (std::string_view part : parsed.walk)
     directory = Join(directory, FirstSpelling(directory, part));
   if (IsHostDirectory(directory)) {
-    Settle(parsed.key, Remembered{directory, {}, {}, {}}, result);
+    Settle(parsed.Key(), Remembered{directory, {}, {}, {}}, result);
     return;
   }
   Remembered remembered;
@@ -277,7 +277,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
     directory = std::move(*next);
   }
   remembered.host = directory;
-  Settle(parsed.key, std::move(remembered), result);
+  Settle(parsed.Key(), std::move(remembered), result);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) {
@@ -290,7 +290,11 @@ void PathResolver::LookUpVariants(ResolvedPath& result) {
 }
 
 void PathResolver::LookUpLast(ResolvedPath& result) {
-  const std::string exact = Join(result.directory, result.name);
+  // Made in the resolver's own string, whose room stays from call to call.
+  std::string& exact = exactPath_;
+  exact.assign(result.directory);
+  if (exact.empty() || exact.back() != '/') exact.push_back('/');
+  exact.append(result.name);
   // A regular file the same operation has just looked at (a search for its
   // exact name) is taken as it was then.
   std::optional<struct stat> kept = index_.TakeStepEntry(exact);

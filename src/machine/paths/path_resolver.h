@@ -127,6 +127,10 @@ class PathResolver {
     bool mounted = false;
     std::string name;  // the last component
     std::string key;   // the drive and the walk, for the memory
+    // The last parse's key, when this path's directory part is the last
+    // one's (valid until the next Parse).
+    const std::string* sharedKey = nullptr;
+    const std::string& Key() const { return sharedKey != nullptr ? *sharedKey : key; }
     // A directory component is a device name: DOS finds no such directory.
     bool deviceDirectory = false;
     // The directory components; taken apart only when `walkKnown` (a path
@@ -173,6 +177,7 @@ class PathResolver {
   std::unordered_map<std::string, Identity> identities_;
   bool descriptorsGivenUp_ = false;
   std::optional<ParsedDirectory> lastParsed_;
+  std::string exactPath_;  // LookUpLast's host path of the last component
 };
 
 }  // namespace morvalen::machine
