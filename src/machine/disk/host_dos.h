@@ -202,7 +202,7 @@ class HostDos final : public Dos {
   Handle Register(int fd, OpenFile file, bool identified = false);
   bool SharingConflict(const OpenFile& wanted);
   // The pieces of 3Ch and 3Dh.
-  ResolvedPath ResolveForCreate(std::string_view path);
+  void ResolveForCreate(std::string_view path, ResolvedPath& resolved);
   // What lstat tells of the entry a create would replace; false for none.
   static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
   static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
@@ -242,6 +242,13 @@ class HostDos final : public Dos {
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
+  // What each path operation resolved last: their strings keep their room
+  // from call to call. One for each operation, so that none overwrites
+  // another's while it is in use.
+  ResolvedPath openResolved_;
+  ResolvedPath createResolved_;
+  ResolvedPath deleteResolved_;
+  ResolvedPath searchResolved_;
   // What 4Eh builds each time, kept so that their storage serves the next
   // search: the host path of the exact name, the candidate names and the
   // matches (a search with one match is never kept for 4Fh).

@@ -14,7 +14,8 @@ DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
   if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
-    const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kEntry);
+    ResolvedPath& resolved = deleteResolved_;
+    resolver_.Resolve(path, Lookup::kEntry, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;

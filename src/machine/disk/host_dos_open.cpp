@@ -15,13 +15,12 @@ constexpr DosError kInvalidAccessCode = static_cast<DosError>(12);
 
 }  // namespace
 
-ResolvedPath HostDos::ResolveForCreate(std::string_view path) {
+void HostDos::ResolveForCreate(std::string_view path, ResolvedPath& resolved) {
   // The directory's index tells whether the name exists (in any case): the
   // stat that keeps the index valid is the only look-up before the create
   // on the common road.
-  ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+  resolver_.Resolve(path, Lookup::kDirectory, resolved);
   resolver_.LookUpInIndex(resolved);
-  return resolved;
 }
 
 bool HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& info) {
@@ -84,7 +83,8 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
     return OpenDevice(path, *device, 2);
   }
   for (int attempt = 0;; ++attempt) {
-    ResolvedPath resolved = ResolveForCreate(path);
+    ResolvedPath& resolved = createResolved_;
+    ResolveForCreate(path, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
@@ -148,7 +148,8 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
     // that need the file's mode and identity follow on the open descriptor.
-    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+    ResolvedPath& resolved = openResolved_;
+    resolver_.Resolve(path, Lookup::kDirectory, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;

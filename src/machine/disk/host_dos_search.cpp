@@ -91,7 +91,8 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
   if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
-  ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kDirectory);
+  ResolvedPath& resolved = searchResolved_;
+  resolver_.Resolve(pattern, Lookup::kDirectory, resolved);
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
   // search needs neither the directory's listing nor a second stat of it.

@@ -331,8 +331,27 @@ void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved) {
   if (resolved.DirectoryFound()) LookUpVariants(resolved);
 }
 
+void ResolvedPath::Clear() {
+  error = DosError::kNone;
+  hostErrno = 0;
+  drive = 0;
+  directory.clear();
+  name.clear();
+  existing.reset();
+  ambiguous = false;
+  exactEntry.reset();
+  stamp.reset();
+  heldFd = -1;
+}
+
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   ResolvedPath result;
+  Resolve(dosPath, lookup, result);
+  return result;
+}
+
+void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
+  result.Clear();
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
@@ -340,19 +359,18 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   if (parsed.deviceDirectory) {
     result.drive = 0;
     result.error = DosError::kPathNotFound;
-    return result;
+    return;
   }
   if (!parsed.mounted) {
     result.error = DosError::kPathNotFound;
-    return result;
+    return;
   }
   result.name = parsed.name;
   if (!Recall(parsed, result)) {
     ResolveWalk(parsed, result);
-    if (!result.DirectoryFound()) return result;
+    if (!result.DirectoryFound()) return;
   }
   if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
-  return result;
 }
 
 }  // namespace morvalen::machine

@@ -63,6 +63,8 @@ struct ResolvedPath {
   int heldFd = -1;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
+  // Back to a fresh result; the strings keep their room.
+  void Clear();
   // The host path of the existing entry, or of `name` when there is none.
   std::string HostPath() const;
   // The same entry for the *at calls: the directory they start from (the
@@ -88,6 +90,10 @@ class PathResolver {
       : drives_(drives), currentDrive_(currentDrive), index_(index), named_(std::move(named)) {}
 
   ResolvedPath Resolve(std::string_view dosPath, Lookup lookup);
+  // The same into a result of the caller's, whose strings keep their room
+  // from call to call (an operation resolves a path without taking memory
+  // of the host).
+  void Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result);
 
   // For a caller that asked the host for the last component's exact bytes
   // first and found no such entry: looks the name up in the directory's
