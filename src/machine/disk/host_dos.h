@@ -215,8 +215,17 @@ class HostDos final : public Dos {
   // Refuses the entry found at `hostPath` (access denied), noting what it
   // is for the end of the run.
   DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);
+  // An open file of `byIdentity_`.
+  struct Identified {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Handle handle = 0;
+  };
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
+  void AddIdentity(Handle handle, const OpenFile& file);
+  // The open files with the identity of `file` in `byIdentity_`.
+  std::span<const Identified> SameIdentity(const OpenFile& file) const;
   void ConsoleOut(std::uint8_t byte);
   void ConsoleOut(std::span<const std::uint8_t> bytes);
   std::uint8_t ConsoleIn();
@@ -237,8 +246,9 @@ class HostDos final : public Dos {
   OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
   // (an open looks only at the files of the same identity), and the new
-  // files whose identity is not taken yet.
-  std::multimap<std::pair<std::uint64_t, std::uint64_t>, Handle> byIdentity_;
+  // files whose identity is not taken yet. Kept sorted in one vector, whose
+  // room stays when files close, so that an open takes no host memory.
+  std::vector<Identified> byIdentity_;
   std::vector<Handle> unidentified_;
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;
