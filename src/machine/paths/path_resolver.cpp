@@ -117,7 +117,7 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.mounted = lastParsed_->mounted;
     parsed.sharedKey = &lastParsed_->key;
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
-    parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
+    parsed.name = WithoutTrailingDot(dosPath.substr(cut + 1));
     parsed.source = dosPath;
     return parsed;
   }
@@ -167,7 +167,7 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
   // is empty.
   const bool endsInSeparator = !dosPath.empty() && IsSeparator(dosPath.back());
   if (!parsed.walk.empty() && !endsInSeparator) {
-    parsed.name = std::string(parsed.walk.back());
+    parsed.name = parsed.walk.back();
     parsed.walk.pop_back();
   }
   parsed.key.push_back(static_cast<char>('A' + parsed.drive));

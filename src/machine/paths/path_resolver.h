@@ -131,8 +131,10 @@ class PathResolver {
   struct Parsed {
     std::uint8_t drive = 0;
     bool mounted = false;
-    std::string name;  // the last component
-    std::string key;   // the drive and the walk, for the memory
+    // The last component: in the DOS path, or in the working directory the
+    // caller of Parse holds.
+    std::string_view name;
+    std::string key;  // the drive and the walk, for the memory
     // The last parse's key, when this path's directory part is the last
     // one's (valid until the next Parse).
     const std::string* sharedKey = nullptr;
