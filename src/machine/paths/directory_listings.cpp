@@ -18,6 +18,10 @@ namespace {
 // file name: the case variants of the name are probed instead.
 constexpr std::size_t kListingLimit = kLargeDirectoryEntries;
 
+// The entries a listing makes room for beyond those read: as many as a run
+// holds files open.
+constexpr std::size_t kOwnFilesRoom = 256;
+
 // FNV-1a over the name with a-z taken as A-Z.
 std::uint64_t UpperHash(std::string_view name) {
   std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -49,7 +53,7 @@ void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind 
     if (!entry.removed && entry.name == name) return;
   }
   // Only a name with a DOS form can stand for a DOS path component.
-  if (HostNameDosForm(name).empty()) return;
+  if (!HasDosForm(name)) return;
   AddEntry(listing, Entry{std::string(name), kind, false});
 }
 
@@ -145,6 +149,9 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
     AddName(listing, name, kind);
   }
   large_.erase(directory);  // no longer too large to list
+  // Room for the files a run makes beside the entries, so that noting them
+  // does not move every entry.
+  listing.entries.reserve(listing.entries.size() + listing.entries.size() / 4 + kOwnFilesRoom);
   return listing;
 }
 
