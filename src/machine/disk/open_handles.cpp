@@ -1,16 +1,14 @@
-// HostDos: the handle table (a DOS handle is the host descriptor), what the
-// host tells of an open descriptor, the sharing rule among the machine's own
-// open files, and closing a handle (3Eh).
+// The handle table (a DOS handle is the host descriptor), what the host
+// tells of an open descriptor, and the sharing rule among the machine's own
+// open files.
+#include "machine/disk/open_handles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "machine/disk/host_dos.h"
-
 namespace morvalen::machine {
 
-std::uint32_t HostDos::Identify(OpenFile& file) {
+std::uint32_t OpenHandles::Identify(OpenFile& file) {
   file.identified = true;  // what the host can tell, it tells now
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return 0;
@@ -25,7 +23,12 @@ std::uint32_t HostDos::Identify(OpenFile& file) {
   return static_cast<std::uint32_t>(info.st_mode);
 }
 
-Handle HostDos::Register(int fd, OpenFile file, bool identified) {
+void OpenHandles::EnterStandard(Handle handle, OpenFile file) {
+  Identify(file);
+  handles_[handle] = file;
+}
+
+Handle OpenHandles::Register(int fd, OpenFile file, bool identified) {
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
   const auto handle = static_cast<Handle>(fd);
@@ -38,7 +41,7 @@ Handle HostDos::Register(int fd, OpenFile file, bool identified) {
   return handle;
 }
 
-void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
+void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
   if (!file.identified) {
     std::erase(unidentified_, handle);
     return;
@@ -52,7 +55,7 @@ void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
   }
 }
 
-HostDos::OpenFile* HostDos::Find(Handle handle) {
+OpenFile* OpenHandles::Find(Handle handle) {
   // Calls come in runs on one handle (the bytes of a line, the records of a
   // file): the last one found is kept.
   if (lastFound_ != nullptr && lastHandle_ == handle) return lastFound_;
@@ -63,7 +66,7 @@ HostDos::OpenFile* HostDos::Find(Handle handle) {
   return lastFound_;
 }
 
-bool HostDos::SharingConflict(const OpenFile& wanted) {
+bool OpenHandles::SharingConflict(const OpenFile& wanted) {
   // Sharing modes: 0 compatibility (shares like "deny none" here), 1 deny
   // all, 2 deny write, 3 deny read, 4 deny none.
   auto denies = [](std::uint8_t sharing, std::uint8_t access) {
@@ -97,27 +100,6 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
     if (denies(file.sharing, wanted.access) || denies(wanted.sharing, file.access)) return true;
   }
   return false;
-}
-
-DosStatus HostDos::Close(Handle handle) {
-  TakeDivideSignal();
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
-  const OpenFile closing = *file;
-  if (!closing.standard) ForgetIdentity(handle, closing);
-  if (lastHandle_ == handle) lastFound_ = nullptr;
-  handles_.erase(handle);
-  if (closing.standard) {
-    // The host descriptor belongs to whoever started the program.
-    if (handle == 1) stdout_.Flush();
-    return DosOk();
-  }
-  if (::close(closing.fd) != 0 && errno != EINTR) {
-    const Failure failure =
-        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
-    return Fail<Nothing>(failure);
-  }
-  return DosOk();
 }
 
 }  // namespace morvalen::machine
