@@ -1,5 +1,5 @@
-// HostDos: construction, the console and process services, vectors, memory
-// and the extended error.
+// HostDos: construction, the console and process services, the current
+// drive and directory, vectors, memory and the extended error.
 #include "machine/disk/host_dos.h"
 
 #include <signal.h>
@@ -58,8 +58,7 @@ HostDos::HostDos(HostDosConfig config)
   for (auto [handle, file] :
        {std::pair{Handle{0}, input}, std::pair{Handle{1}, output}, std::pair{Handle{2}, error}}) {
     if (file.fd < 0) continue;
-    Identify(file);
-    handles_[handle] = file;
+    handles_.EnterStandard(handle, file);
   }
 }
 
@@ -147,13 +146,20 @@ std::uint8_t HostDos::CurrentDrive() {
   return config_.currentDrive;
 }
 
-void HostDos::SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) {
-  transferArea_ = area.data();
+DosResult<std::string> HostDos::CurrentDirectory(std::uint8_t drive) {
+  const auto letter = static_cast<std::uint8_t>(drive == 0 ? config_.currentDrive : drive - 1);
+  const std::optional<std::string> directory = drives_.CurrentDirectory(letter);
+  DosResult<std::string> result;
+  if (!directory || directory->size() > kCurrentDirectoryLimit) {
+    result = Fail<std::string>(DosError::kInvalidDrive);
+  } else {
+    result = DosResult<std::string>::Ok(*directory);
+  }
+  return result;
 }
 
-std::span<std::uint8_t, kFindBufferSize> HostDos::TransferArea() {
-  if (transferArea_ == nullptr) return std::span<std::uint8_t, kFindBufferSize>(defaultArea_);
-  return std::span<std::uint8_t, kFindBufferSize>(transferArea_, kFindBufferSize);
+void HostDos::SetTransferArea(std::span<std::uint8_t, kFindBufferSize> area) {
+  searches_.SetTransferArea(area);
 }
 
 void HostDos::SetVector(std::uint8_t number, InterruptVector vector) {
@@ -178,7 +184,7 @@ void HostDos::SetBreakFlag(bool on) {
 
 DosResult<ResizeOutcome> HostDos::ResizeBlock(std::uint16_t paragraphs) {
   const DosResult<ResizeOutcome> result = memory_.Resize(paragraphs);
-  if (!result) lastError_ = result.error;
+  if (!result) failures_.SetLastError(result.error);
   return result;
 }
 
@@ -193,7 +199,7 @@ void HostDos::Exit(std::uint8_t code) {
 }
 
 ExtendedError HostDos::GetExtendedError() {
-  return DescribeExtendedError(lastError_);
+  return DescribeExtendedError(failures_.lastError());
 }
 
 std::span<const std::string> HostDos::Environment() {

@@ -5,9 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,10 +16,12 @@
 
 #include "machine/diagnosis/diagnosis.h"
 #include "machine/disk/critical_error_dispatch.h"
-#include "machine/disk/handle_slots.h"
+#include "machine/disk/directory_searches.h"
 #include "machine/disk/host_dos_config.h"
 #include "machine/disk/host_errors.h"
+#include "machine/disk/host_failures.h"
 #include "machine/disk/memory_arena.h"
+#include "machine/disk/open_handles.h"
 #include "machine/dos.h"
 #include "machine/error_report_note.h"
 #include "machine/paths/paths.h"
@@ -87,7 +87,7 @@ class HostDos final : public Dos {
   // DOS handles currently open, the standard ones included.
   std::size_t OpenHandleCount() const { return handles_.size(); }
   // The last host call that failed, if one did.
-  const std::optional<FailedHostCall>& lastFailedCall() const { return failedCall_; }
+  const std::optional<FailedHostCall>& lastFailedCall() const { return failures_.lastFailedCall(); }
   // What the host can tell about an error report (host_dos_diagnosis.cpp).
   DiagnosisFacts Diagnose(const ErrorReportNote& note);
   // Notes which host files the program holds open as the report is written
@@ -102,70 +102,18 @@ class HostDos final : public Dos {
   std::optional<std::uint8_t> tempDrive() const { return tempDrive_; }
 
  private:
-  // A critical error answered with "retry" is tried this often in all.
-  static constexpr int kCriticalAttempts = 3;
+  using Failure = HostFailures::Failure;
+  static constexpr int kCriticalAttempts = HostFailures::kCriticalAttempts;
 
-  struct OpenFile {
-    int fd = -1;
-    // Device and inode, for the sharing rule; a file the machine has just
-    // created learns them only when a sharing check needs them.
-    bool identified = true;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint8_t access = 2;   // 0 read, 1 write, 2 both
-    std::uint8_t sharing = 0;  // bits 4-6 of the open mode, shifted down
-    std::uint8_t drive = 2;
-    bool standard = false;  // one of handles 0, 1, 2: the host fd is not ours
-    bool console = false;
-    bool charDevice = false;
-    bool nullDevice = false;
-    bool terminal = false;
-    bool written = false;
-    bool raw = false;
-    // A regular file the machine opened: its position is kept here, so that
-    // a move of the pointer (42h) asks nothing of the host and reads and
-    // writes go to the host at that position (pread, pwrite).
-    bool positioned = false;
-    std::int64_t position = 0;
-  };
-  struct FoundEntry {
-    std::string name;  // as DOS shows it: upper case
-    std::uint8_t attribute = 0;
-    std::uint32_t size = 0;
-    std::int64_t modified = 0;  // host seconds
-  };
-  struct Search {
-    std::vector<FoundEntry> entries;
-    std::size_t next = 0;
-  };
-
-  // What a failed host call comes to, after a critical condition has been
-  // through the handler on vector 24h.
-  struct Failure {
-    bool retry = false;  // the handler asked to try the host call again
-    DosError error = DosError::kGeneralFailure;
-    DosError extended = DosError::kGeneralFailure;
-    bool shortCount = false;
-  };
   // `call` is the host call that failed; it is noted as the last one.
   // `device` names the character device of a failure not on disk.
   Failure HostFailed(int hostErrno, HostActivity activity, bool onDisk, std::uint8_t drive,
                      int attempt, HostCall call = {}, std::string_view device = kConsoleDeviceName);
   // A path whose directory part did not resolve.
   Failure PathFailed(const ResolvedPath& resolved, int attempt);
-
-  template <typename T>
-  DosResult<T> Fail(DosError error, DosError extended) {
-    lastError_ = extended;
-    return DosResult<T>::Fail(error);
-  }
-  template <typename T>
-  DosResult<T> Fail(DosError error) {
-    return Fail<T>(error, error);
-  }
-  template <typename T>
-  DosResult<T> Fail(const Failure& failure) {
-    return Fail<T>(failure.error, failure.extended);
+  template <typename T, typename... Why>
+  DosResult<T> Fail(const Why&... why) {
+    return failures_.Fail<T>(why...);
   }
 
   // A path whose last component is a DOS device name: the device opened
@@ -191,16 +139,7 @@ class HostDos final : public Dos {
   // that is not there.
   void FindMissingDirectory(std::string_view dosPath, DiagnosisFacts& facts);
 
-  OpenFile* Find(Handle handle);
-  // Fills in what the host knows of an open descriptor; returns its mode
-  // (0 when the host cannot tell).
-  static std::uint32_t Identify(OpenFile& file);
-  // Enters a file the machine opened; the handle is its descriptor (never
-  // one of 0 to 2: those stay taken, see standard_placeholders.h). `file` is
-  // identified here unless `identified` says it already is, or it is a new
-  // regular file whose device and inode can wait (`file.identified` false).
-  Handle Register(int fd, OpenFile file, bool identified = false);
-  bool SharingConflict(const OpenFile& wanted);
+  OpenFile* Find(Handle handle) { return handles_.Find(handle); }
   // The pieces of 3Ch and 3Dh.
   void ResolveForCreate(std::string_view path, ResolvedPath& resolved);
   // What lstat tells of the entry a create would replace; false for none.
@@ -215,22 +154,9 @@ class HostDos final : public Dos {
   // Refuses the entry found at `hostPath` (access denied), noting what it
   // is for the end of the run.
   DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);
-  // An open file of `byIdentity_`.
-  struct Identified {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    Handle handle = 0;
-  };
-  // Takes a closed handle out of `byIdentity_` or `unidentified_`.
-  void ForgetIdentity(Handle handle, const OpenFile& file);
-  void AddIdentity(Handle handle, const OpenFile& file);
-  // The open files with the identity of `file` in `byIdentity_`.
-  std::span<const Identified> SameIdentity(const OpenFile& file) const;
   void ConsoleOut(std::uint8_t byte);
   void ConsoleOut(std::span<const std::uint8_t> bytes);
   std::uint8_t ConsoleIn();
-  void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
-  std::span<std::uint8_t, kFindBufferSize> TransferArea();
 
   HostDosConfig config_;
   DriveMounts drives_;
@@ -241,17 +167,9 @@ class HostDos final : public Dos {
   MemoryArena memory_;
   VectorTable vectors_;
   std::optional<DivideSignalRoute> divideRoute_;
-  HandleSlots<OpenFile> handles_;
-  Handle lastHandle_ = 0;  // the handle Find found last, and its entry
-  OpenFile* lastFound_ = nullptr;
-  // The machine's own open files by (device, inode), for the sharing rule
-  // (an open looks only at the files of the same identity), and the new
-  // files whose identity is not taken yet. Kept sorted in one vector, whose
-  // room stays when files close, so that an open takes no host memory.
-  std::vector<Identified> byIdentity_;
-  std::vector<Handle> unidentified_;
-  std::map<std::uint32_t, Search> searches_;
-  std::uint32_t nextSearchId_ = 1;
+  OpenHandles handles_;
+  DirectorySearches searches_;
+  HostFailures failures_;
   // What each path operation resolved last: their strings keep their room
   // from call to call. One for each operation, so that none overwrites
   // another's while it is in use.
@@ -259,21 +177,6 @@ class HostDos final : public Dos {
   ResolvedPath createResolved_;
   ResolvedPath deleteResolved_;
   ResolvedPath searchResolved_;
-  // What 4Eh builds each time, kept so that their storage serves the next
-  // search: the host path of the exact name, the candidate names and the
-  // matches (a search with one match is never kept for 4Fh).
-  std::string searchPath_;
-  std::vector<std::string> searchNames_;
-  Search searchMatches_;
-  // The DOS date and time words of the modification second seen last: the
-  // files of one run mostly share it, and the local time is worked out once.
-  std::int64_t lastModified_ = 0;
-  std::pair<std::uint16_t, std::uint16_t> lastDateTime_{};
-  bool lastDateTimeKnown_ = false;
-  std::uint8_t* transferArea_ = nullptr;
-  std::array<std::uint8_t, kFindBufferSize> defaultArea_{};
-  DosError lastError_ = DosError::kNone;
-  std::optional<FailedHostCall> failedCall_;
   // The environment the program sees: the process's, TEMP given as the
   // machine's drive when it has one.
   std::vector<std::string> programEnvironment_;

@@ -91,13 +91,13 @@ DosResult<Handle> HostDos::OpenDevice(std::string_view path, const DosDevice& de
     file.fd = descriptor.fd;
     file.access = access;
     file.drive = resolved.drive;
-    Identify(file);
+    OpenHandles::Identify(file);
     // A character device whatever the descriptor behind it: no position,
     // no sharing among the program's handles.
     file.charDevice = true;
     file.positioned = false;
     file.console = device.kind == DosDeviceKind::kConsole;
-    return DosResult<Handle>::Ok(Register(descriptor.fd, file, true));
+    return DosResult<Handle>::Ok(handles_.Register(descriptor.fd, file, true));
   }
 }
 

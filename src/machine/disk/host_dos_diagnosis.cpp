@@ -172,7 +172,7 @@ void HostDos::FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts) 
   }
   std::vector<std::string_view> closed;
   if (!note.releasedPath.empty()) closed.push_back(note.releasedPath);
-  if (failedCall_ && failedCall_->name == "unlink") closed.push_back(note.lastPath);
+  if (lastFailedCall() && lastFailedCall()->name == "unlink") closed.push_back(note.lastPath);
   for (const std::string_view path : closed) {
     ResolvedPath file;
     struct stat info {};
@@ -183,7 +183,7 @@ void HostDos::FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts) 
 DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
   DiagnosisFacts facts;
   facts.errorCode = note.code;
-  facts.failedCall = failedCall_;
+  facts.failedCall = lastFailedCall();
   facts.openFileLimit = OpenFileLimit();
   facts.addressSpaceLimit = AddressSpaceLimit();
   facts.traceOpen = trace_.enabled() && !config_.traceInMemory;
@@ -200,7 +200,7 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
   }
   // The run-time refused the name before DOS saw it: TEMP as the program
   // saw it is the part of the name that can be at fault.
-  if (!failedCall_ && (note.code == kBadFileName || note.code == kDeviceUnavailable)) {
+  if (!lastFailedCall() && (note.code == kBadFileName || note.code == kDeviceUnavailable)) {
     if (const std::optional<std::string> seen = ValueOf(programEnvironment_, "TEMP")) {
       RefusedName refused{*seen, ReadDosPath(*seen + "\\_T001.TMP", drives_, config_.currentDrive),
                           TempAsHostPath(*seen), 0};
@@ -214,7 +214,7 @@ DiagnosisFacts HostDos::Diagnose(const ErrorReportNote& note) {
       if (refused.reading.fault != DosNameFault::kNone) facts.refusedName = std::move(refused);
     }
   }
-  if (!failedCall_ && !facts.refusedName && !note.lastPath.empty()) {
+  if (!lastFailedCall() && !facts.refusedName && !note.lastPath.empty()) {
     FindMissingDirectory(note.lastPath, facts);
   }
   if (tempDrive_ && note.lastPath.size() >= 2 && note.lastPath[1] == ':' &&

@@ -50,6 +50,34 @@ bool HostDos::GiveUpOwnDescriptors(int hostErrno) {
   return resolverGaveUp || indexGaveUp;
 }
 
+HostDos::Failure HostDos::HostFailed(int hostErrno, HostActivity activity, bool onDisk,
+                                     std::uint8_t drive, int attempt, HostCall call,
+                                     std::string_view device) {
+  return failures_.HostFailed(hostErrno, activity, onDisk, drive, attempt, call, device, index_,
+                              trace_, vectors_[0x24]);
+}
+
+HostDos::Failure HostDos::PathFailed(const ResolvedPath& resolved, int attempt) {
+  // A directory part not found: the operation's later calls look again.
+  index_.ForgetStepStamps();
+  // A listing refused for want of a descriptor: the machine's own go
+  // first, and the call is tried once more without them.
+  if (attempt + 1 < kCriticalAttempts && GiveUpOwnDescriptors(resolved.hostErrno)) {
+    return Failure{true, DosError::kNone, DosError::kNone, false};
+  }
+  if (resolved.hostErrno != 0) {
+    // A directory the host would not list names the listing (opendir) as
+    // the call that failed; a directory it would not look at is found again
+    // at the end of the run.
+    const int e = resolved.hostErrno;
+    const bool listing =
+        (e == EMFILE || e == ENFILE || e == ENOMEM) && !index_.listErrorDirectory().empty();
+    const HostCall call = listing ? HostCall{"opendir", index_.listErrorDirectory()} : HostCall{};
+    return HostFailed(e, HostActivity::kOther, true, resolved.drive, attempt, call);
+  }
+  return Failure{false, DosError::kPathNotFound, DosError::kPathNotFound, false};
+}
+
 bool HostDos::ReplacedFileUsable(int fd) {
   // The entry replaced may have changed type since it was looked at.
   struct stat opened {};
@@ -100,7 +128,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
     if (exists) {
       wanted.device = static_cast<std::uint64_t>(info.st_dev);
       wanted.inode = static_cast<std::uint64_t>(info.st_ino);
-      if (SharingConflict(wanted)) {
+      if (handles_.SharingConflict(wanted)) {
         return Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
       }
     }
@@ -131,7 +159,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
       return Fail<Handle>(DosError::kAccessDenied);
     }
     NoteCreated(resolved, wanted);
-    return DosResult<Handle>::Ok(Register(fd, wanted));
+    return DosResult<Handle>::Ok(handles_.Register(fd, wanted));
   }
 }
 
@@ -198,13 +226,13 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
 DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, const ResolvedPath& resolved) {
   // The checks that need the file's mode and identity, on the open
   // descriptor.
-  const auto mode = static_cast<mode_t>(Identify(wanted));
+  const auto mode = static_cast<mode_t>(OpenHandles::Identify(wanted));
   struct stat info {};
   info.st_mode = mode;
   DosResult<Handle> refused = DosResult<Handle>::Ok(0);
   if (RefusesAccess(info, wanted.access != 0)) {
     refused = RefuseEntry(resolved.HostPath(), info);
-  } else if (SharingConflict(wanted)) {
+  } else if (handles_.SharingConflict(wanted)) {
     refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
   }
   if (!refused) {
@@ -212,11 +240,12 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, const ResolvedPath& re
     return refused;
   }
   if (S_ISCHR(mode)) ClearNonBlocking(wanted.fd);
-  return DosResult<Handle>::Ok(Register(wanted.fd, wanted, true));
+  return DosResult<Handle>::Ok(handles_.Register(wanted.fd, wanted, true));
 }
 
 DosResult<Handle> HostDos::RefuseEntry(std::string_view hostPath, const struct stat& info) {
-  failedCall_ = FailedHostCall{"open", std::string(hostPath), 0, RefusedEntryKind(info)};
+  failures_.NoteFailedCall(
+      FailedHostCall{"open", std::string(hostPath), 0, RefusedEntryKind(info)});
   return Fail<Handle>(DosError::kAccessDenied);
 }
 

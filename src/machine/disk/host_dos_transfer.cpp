@@ -1,5 +1,5 @@
 // HostDos: reading (3Fh), writing (40h) and moving the file pointer (42h)
-// of an open handle.
+// of an open handle, and closing it (3Eh).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +128,25 @@ DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::in
   }
   if (file->positioned) file->position = position;
   return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(position));
+}
+
+DosStatus HostDos::Close(Handle handle) {
+  TakeDivideSignal();
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
+  const OpenFile closing = *file;
+  handles_.Remove(handle, closing);
+  if (closing.standard) {
+    // The host descriptor belongs to whoever started the program.
+    if (handle == 1) stdout_.Flush();
+    return DosOk();
+  }
+  if (::close(closing.fd) != 0 && errno != EINTR) {
+    const Failure failure =
+        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
+    return Fail<Nothing>(failure);
+  }
+  return DosOk();
 }
 
 }  // namespace morvalen::machine

@@ -154,9 +154,9 @@ SignalHandling::SignalHandling(SignalClient& handled) {
   sigset_t before;
   ::sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &before);
-  const struct sigaction ending = EndingAction();
-  for (int signal : kEnding) Install(signal, ending);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, ending);
+  const struct sigaction endingAction = EndingAction();
+  for (int signal : kEnding) Install(signal, endingAction);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, endingAction);
   const struct sigaction stop = StopAction();
   for (int signal : kStops) Install(signal, stop);
   struct sigaction ignore {};

@@ -1,17 +1,16 @@
-// HostDos: the handle table (a DOS handle is the host descriptor), what the
-// host tells of an open descriptor, the sharing rule among the machine's own
-// open files, and closing a handle (3Eh).
+// The handle table (a DOS handle is the host descriptor), what the host
+// tells of an open descriptor, and the sharing rule among the machine's own
+// open files.
+#include "machine/disk/open_handles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-
-#include "machine/disk/host_dos.h"
 
 namespace morvalen::machine {
 
-std::uint32_t HostDos::Identify(OpenFile& file) {
+std::uint32_t OpenHandles::Identify(OpenFile& file) {
   file.identified = true;  // what the host can tell, it tells now
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return 0;
@@ -26,7 +25,12 @@ std::uint32_t HostDos::Identify(OpenFile& file) {
   return static_cast<std::uint32_t>(info.st_mode);
 }
 
-Handle HostDos::Register(int fd, OpenFile file, bool identified) {
+void OpenHandles::EnterStandard(Handle handle, OpenFile file) {
+  Identify(file);
+  handles_[handle] = file;
+}
+
+Handle OpenHandles::Register(int fd, OpenFile file, bool identified) {
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
   const auto handle = static_cast<Handle>(fd);
@@ -53,13 +57,13 @@ std::pair<std::uint64_t, std::uint64_t> KnownIdentity(const Known& known) {
 
 }  // namespace
 
-std::span<const HostDos::Identified> HostDos::SameIdentity(const OpenFile& file) const {
+std::span<const OpenHandles::Identified> OpenHandles::SameIdentity(const OpenFile& file) const {
   const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
                                              KnownIdentity<Identified>);
   return {same.begin(), same.end()};
 }
 
-void HostDos::AddIdentity(Handle handle, const OpenFile& file) {
+void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
   // After the files of the same identity, so that they stay in the order
   // they were opened.
   const auto at = std::ranges::upper_bound(byIdentity_, IdentityOf(file.device, file.inode), {},
@@ -67,7 +71,7 @@ void HostDos::AddIdentity(Handle handle, const OpenFile& file) {
   byIdentity_.insert(at, Identified{file.device, file.inode, handle});
 }
 
-void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
+void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
   if (!file.identified) {
     std::erase(unidentified_, handle);
     return;
@@ -78,7 +82,7 @@ void HostDos::ForgetIdentity(Handle handle, const OpenFile& file) {
   if (found != same.end()) byIdentity_.erase(found);
 }
 
-HostDos::OpenFile* HostDos::Find(Handle handle) {
+OpenFile* OpenHandles::Find(Handle handle) {
   // Calls come in runs on one handle (the bytes of a line, the records of a
   // file): the last one found is kept.
   if (lastFound_ != nullptr && lastHandle_ == handle) return lastFound_;
@@ -89,7 +93,7 @@ HostDos::OpenFile* HostDos::Find(Handle handle) {
   return lastFound_;
 }
 
-bool HostDos::SharingConflict(const OpenFile& wanted) {
+bool OpenHandles::SharingConflict(const OpenFile& wanted) {
   // Sharing modes: 0 compatibility (shares like "deny none" here), 1 deny
   // all, 2 deny write, 3 deny read, 4 deny none.
   auto denies = [](std::uint8_t sharing, std::uint8_t access) {
@@ -122,27 +126,6 @@ bool HostDos::SharingConflict(const OpenFile& wanted) {
     if (denies(file.sharing, wanted.access) || denies(wanted.sharing, file.access)) return true;
   }
   return false;
-}
-
-DosStatus HostDos::Close(Handle handle) {
-  TakeDivideSignal();
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
-  const OpenFile closing = *file;
-  if (!closing.standard) ForgetIdentity(handle, closing);
-  if (lastHandle_ == handle) lastFound_ = nullptr;
-  handles_.erase(handle);
-  if (closing.standard) {
-    // The host descriptor belongs to whoever started the program.
-    if (handle == 1) stdout_.Flush();
-    return DosOk();
-  }
-  if (::close(closing.fd) != 0 && errno != EINTR) {
-    const Failure failure =
-        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
-    return Fail<Nothing>(failure);
-  }
-  return DosOk();
 }
 
 }  // namespace morvalen::machine

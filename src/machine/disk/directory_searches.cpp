@@ -1,13 +1,11 @@
-// HostDos: the current drive and directory, and the directory search (4Eh,
-// 4Fh) with its 43-byte transfer area.
+// The directory search (4Eh, 4Fh) with its 43-byte transfer area.
+#include "machine/disk/directory_searches.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
-
-#include "machine/disk/host_dos.h"
-#include "machine/paths/paths.h"
 
 namespace morvalen::machine {
 namespace {
@@ -57,19 +55,13 @@ std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::int64_t seconds) {
 
 }  // namespace
 
-DosResult<std::string> HostDos::CurrentDirectory(std::uint8_t drive) {
-  const auto letter = static_cast<std::uint8_t>(drive == 0 ? config_.currentDrive : drive - 1);
-  const std::optional<std::string> directory = drives_.CurrentDirectory(letter);
-  DosResult<std::string> result;
-  if (!directory || directory->size() > kCurrentDirectoryLimit) {
-    result = Fail<std::string>(DosError::kInvalidDrive);
-  } else {
-    result = DosResult<std::string>::Ok(*directory);
-  }
-  return result;
+std::span<std::uint8_t, kFindBufferSize> DirectorySearches::TransferArea() {
+  if (transferArea_ == nullptr) return std::span<std::uint8_t, kFindBufferSize>(defaultArea_);
+  return std::span<std::uint8_t, kFindBufferSize>(transferArea_, kFindBufferSize);
 }
 
-void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index) {
+void DirectorySearches::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId,
+                                         std::size_t index) {
   const std::span<std::uint8_t, kFindBufferSize> area = TransferArea();
   std::fill(area.begin() + kStateIndex, area.end(), std::uint8_t{0});
   Put16(area, kStateIndex, static_cast<std::uint32_t>(index & 0xFFFF));
@@ -89,10 +81,8 @@ void HostDos::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, 
   area[kFindNameOffset + length] = 0;
 }
 
-DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
-  ResolvedPath& resolved = searchResolved_;
-  resolver_.Resolve(pattern, Lookup::kDirectory, resolved);
+SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t attributes,
+                                     DirectoryIndex& index) {
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
   // search needs neither the directory's listing nor a second stat of it.
@@ -106,10 +96,10 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     // by what it tells of a regular file.
     const std::string& from = resolved.heldFd >= 0 ? resolved.name : exact;
     exactFound = ::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exactFound) index_.KeepStepEntry(exact, exactInfo);
+    if (exactFound) index.KeepStepEntry(exact, exactInfo);
   }
-  if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
-  if (resolved.name.empty()) return Fail<Nothing>(DosError::kNoMoreFiles);
+  if (!resolved.DirectoryFound()) return SearchStart::kDirectoryMissing;
+  if (resolved.name.empty()) return SearchStart::kNoMatch;
 
   // The candidates: the exact name alone when there is no wildcard and it
   // exists (no read of the directory), else every name of the directory.
@@ -120,9 +110,9 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     names.push_back(resolved.name);
   } else if (!wildcard) {
     const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
-    names = index_.CaseVariants(resolved.directory, resolved.name, false, known);
+    names = index.CaseVariants(resolved.directory, resolved.name, false, known);
   } else {
-    names = index_.Names(resolved.directory);
+    names = index.Names(resolved.directory);
   }
 
   Search& search = searchMatches_;
@@ -155,7 +145,7 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
     entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     search.entries.push_back(std::move(entry));
   }
-  if (search.entries.empty()) return Fail<Nothing>(DosError::kNoMoreFiles);
+  if (search.entries.empty()) return SearchStart::kNoMatch;
 
   const std::span<std::uint8_t, kFindBufferSize> area = TransferArea();
   std::fill(area.begin(), area.end(), std::uint8_t{0});
@@ -177,18 +167,18 @@ DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes)
   search.next = 1;
   FillTransferArea(search.entries.front(), id, 0);
   if (search.entries.size() > 1) searches_.emplace(id, std::move(search));
-  return DosOk();
+  return SearchStart::kFound;
 }
 
-DosStatus HostDos::FindNext() {
+bool DirectorySearches::Next() {
   const std::uint32_t id = Get32(TransferArea(), kStateSearchId);
   const auto found = searches_.find(id);
-  if (found == searches_.end()) return Fail<Nothing>(DosError::kNoMoreFiles);
+  if (found == searches_.end()) return false;
   Search& search = found->second;
   const std::size_t index = search.next++;
   FillTransferArea(search.entries[index], id, index);
   if (search.next >= search.entries.size()) searches_.erase(found);
-  return DosOk();
+  return true;
 }
 
 }  // namespace morvalen::machine
