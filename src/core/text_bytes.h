@@ -55,7 +55,9 @@ class TextBytes {
   const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
 
   void Grow(std::size_t needed) {
-    const std::size_t capacity = std::max(needed, 2 * capacity_);
+    // Room for half as much again: a name made of a long directory and a
+    // few short parts grows once.
+    const std::size_t capacity = std::max(needed + needed / 2, 2 * capacity_);
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     std::copy_n(data(), size_, grown.get());
     outside_ = std::move(grown);

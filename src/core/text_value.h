@@ -97,9 +97,13 @@ class TextVariable {
   Text text_;
 };
 
+// A TextArg is only ever an operation's parameter. A temporary stays where
+// the caller holds it (its full expression, or the local moved from, outlives
+// the call) until the operation takes it over or consumes it: nothing of the
+// text is moved to pass it.
 class TextArg {
  public:
-  TextArg(Text&& temporary) : owned_(std::move(temporary)), view_(owned_.bytes()), temp_(true) {}
+  TextArg(Text&& temporary) : temporary_(&temporary), view_(temporary.bytes()) {}
   TextArg(const TextVariable& variable) : view_(variable.bytes()) {}
   TextArg(std::string_view constant) : view_(constant) {}
   TextArg(const char* constant) : view_(constant) {}
@@ -109,26 +113,26 @@ class TextArg {
 
   std::string_view bytes() const { return view_; }
   std::int16_t length() const { return static_cast<std::int16_t>(view_.size()); }
-  bool temporary() const { return temp_; }
+  bool temporary() const { return temporary_ != nullptr; }
 
   // Takes the temporary over without a copy (AssignText). Only for a
   // temporary argument.
   Text TakeOver() {
     view_ = {};
-    temp_ = false;
-    return std::move(owned_);
+    Text taken = std::move(*temporary_);
+    temporary_ = nullptr;
+    return taken;
   }
   // Releases a temporary argument now ("the text is released as soon as the
   // operation has used it"); nothing for a variable or constant.
   bool Consume() {
     view_ = {};
-    return owned_.Release();
+    return temporary_ == nullptr || temporary_->Release();
   }
 
  private:
-  Text owned_;
+  Text* temporary_ = nullptr;
   std::string_view view_;
-  bool temp_ = false;
 };
 
 }  // namespace morvalen

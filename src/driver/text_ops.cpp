@@ -62,10 +62,12 @@ Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
     ConsumeChecked(rt, right);
     return result;
   }
-  std::string bytes;
-  bytes.reserve(total);
-  bytes.append(left.bytes()).append(right.bytes());
-  Text result = NewText(rt, bytes);
+  // A new text of both: the left bytes taken first, the right ones added
+  // where they lie, so the whole costs its length + 4 as any other text.
+  Text result = NewText(rt, left.bytes().empty() ? right.bytes() : left.bytes());
+  if (!left.bytes().empty() && !result.Append(right.bytes())) {
+    RaiseError(rt, error::kOutOfStringSpace);
+  }
   ConsumeChecked(rt, left);
   ConsumeChecked(rt, right);
   return result;

@@ -79,7 +79,14 @@ std::uint64_t FileEntry::PathKey(std::string_view path) {
     key = (key ^ word) * kPrime;
   }
   for (; at < path.size(); ++at) key = (key ^ static_cast<std::uint8_t>(path[at])) * kPrime;
-  return key ^ (static_cast<std::uint64_t>(path.size()) << 56);
+  key ^= static_cast<std::uint64_t>(path.size()) << 56;
+  // A product's low bits depend only on the low bits of what was multiplied:
+  // the high bits are folded down, so that paths that differ only in the
+  // upper bytes of a word (the digits of _T001.TMP) differ in the low bits
+  // the file table's buckets go by.
+  key ^= key >> 32;
+  key *= kPrime;
+  return key ^ (key >> 29);
 }
 
 std::uint32_t FileEntry::cost() const {

@@ -74,8 +74,9 @@ struct FileTable {
   // its first or last entry leave the other entries where they are; any
   // other removal moves entries, and the pointers are taken again.
   std::array<FileEntry*, 256> byNumber_{};
-  // How many entries have a path key in each bucket.
-  static constexpr std::size_t kKeyBuckets = 1024;
+  // How many entries have a path key in each bucket: with 255 files open,
+  // a path that is not open meets a used bucket about once in sixteen.
+  static constexpr std::size_t kKeyBuckets = 4096;
   std::array<std::uint16_t, kKeyBuckets> pathKeyCounts_{};
 };
 

@@ -1,6 +1,7 @@
 // Normalising path names and recognising the run-time device names.
 #include "files/path_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -17,8 +18,8 @@ namespace {
 constexpr std::string_view kRefusedNameChars = "\"+,:;<=>[]|";
 
 constexpr std::size_t kRootSeparator = 2;  // "X:\": the separator after the drive
-constexpr int kMaxNameChars = 8;
-constexpr int kMaxExtensionChars = 3;
+constexpr std::size_t kMaxNameChars = 8;
+constexpr std::size_t kMaxExtensionChars = 3;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -73,50 +74,48 @@ class PathWriter {
     buffer_[length_++] = c;
   }
 
+  // Characters of the name itself, upper-cased, as Put would one by one:
+  // those that fit before the 128-character limit are written first.
+  void PutUpper(std::string_view chars) {
+    const std::size_t room = kMaxPathLength - length_;
+    const std::size_t count = std::min(room, chars.size());
+    // Through locals: a store through a char pointer could change any member.
+    char* const out = buffer_.data() + length_;
+    const char* const in = chars.data();
+    for (std::size_t i = 0; i < count; ++i) out[i] = ToUpper(in[i]);
+    length_ += count;
+    if (count < chars.size()) RaiseError(rt_, error::kBadFileName);
+  }
+
   // Whether the next character may go to TakePlain: a plain one, in a
   // component that is not "." or "..".
   bool TakesPlain(char c) const { return component_.dots == 0 && IsPlain(c); }
 
   // Takes the run of plain characters of `name` from `at` on, as Take would
   // one by one, and returns where the run ends. Most of a path is such runs:
-  // the state is kept in locals while the run lasts.
+  // the name part and the extension are copied in one piece each.
   std::size_t TakePlain(std::string_view name, std::size_t at) {
-    char* const out = buffer_.data();
-    std::size_t length = length_;
-    Component k = component_;
-    const auto put = [&](char c) {
-      if (length + 1 > kMaxPathLength) {
-        length_ = length;
-        component_ = k;
-        RaiseError(rt_, error::kBadFileName);
-      }
-      out[length++] = c;
-    };
-    for (; at < name.size() && IsPlain(name[at]); ++at) {
-      const char c = ToUpper(name[at]);
-      k.empty = false;
-      if (!k.hasDot) {
-        if (k.nameChars < kMaxNameChars) {
-          put(c);
-          ++k.nameChars;
-          continue;
-        }
-        // The ninth name character starts the extension behind a dot.
-        put('.');
-        k.hasDot = true;
-      }
-      if (k.extensionChars < kMaxExtensionChars) {
-        put(c);
-        ++k.extensionChars;
-        continue;
-      }
-      // Characters beyond the extension's third are dropped: the rest of
-      // the run with them.
-      while (at + 1 < name.size() && IsPlain(name[at + 1])) ++at;
+    const std::size_t size = name.size();
+    const char* const chars = name.data();
+    std::size_t end = at;
+    while (end < size && IsPlain(chars[end])) ++end;
+    Component& k = component_;
+    k.empty = false;
+    if (!k.hasDot) {
+      const std::size_t count = std::min(kMaxNameChars - k.nameChars, end - at);
+      PutUpper(name.substr(at, count));
+      k.nameChars += count;
+      at += count;
+      if (at == end) return end;
+      // The ninth name character starts the extension behind a dot.
+      Put('.');
+      k.hasDot = true;
     }
-    length_ = length;
-    component_ = k;
-    return at;
+    // Characters beyond the extension's third are dropped.
+    const std::size_t count = std::min(kMaxExtensionChars - k.extensionChars, end - at);
+    PutUpper(name.substr(at, count));
+    k.extensionChars += count;
+    return end;
   }
 
   bool EndsWithBackslash() const { return length_ > 0 && buffer_[length_ - 1] == '\\'; }
@@ -207,8 +206,8 @@ class PathWriter {
     bool empty = true;
     int dots = 0;  // 1 or 2 while the component is "." or ".."
     bool hasDot = false;
-    int nameChars = 0;
-    int extensionChars = 0;
+    std::size_t nameChars = 0;
+    std::size_t extensionChars = 0;
     bool wildcard = false;
   };
 

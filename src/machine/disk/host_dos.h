@@ -141,7 +141,7 @@ class HostDos final : public Dos {
 
   OpenFile* Find(Handle handle) { return handles_.Find(handle); }
   // The pieces of 3Ch and 3Dh.
-  ResolvedPath ResolveForCreate(std::string_view path);
+  void ResolveForCreate(std::string_view path, ResolvedPath& resolved);
   // What lstat tells of the entry a create would replace; false for none.
   static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
   static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
@@ -150,7 +150,7 @@ class HostDos final : public Dos {
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
   static int OpenFlags(std::uint8_t access);
-  DosResult<Handle> AcceptOpened(OpenFile& wanted, std::string_view hostPath);
+  DosResult<Handle> AcceptOpened(OpenFile& wanted, const ResolvedPath& resolved);
   // Refuses the entry found at `hostPath` (access denied), noting what it
   // is for the end of the run.
   DosResult<Handle> RefuseEntry(std::string_view hostPath, const struct stat& info);
@@ -170,6 +170,13 @@ class HostDos final : public Dos {
   OpenHandles handles_;
   DirectorySearches searches_;
   HostFailures failures_;
+  // What each path operation resolved last: their strings keep their room
+  // from call to call. One for each operation, so that none overwrites
+  // another's while it is in use.
+  ResolvedPath openResolved_;
+  ResolvedPath createResolved_;
+  ResolvedPath deleteResolved_;
+  ResolvedPath searchResolved_;
   // The environment the program sees: the process's, TEMP given as the
   // machine's drive when it has one.
   std::vector<std::string> programEnvironment_;

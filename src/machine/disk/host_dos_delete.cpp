@@ -14,7 +14,8 @@ DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
   if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
-    const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kEntry);
+    ResolvedPath& resolved = deleteResolved_;
+    resolver_.Resolve(path, Lookup::kEntry, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
@@ -22,7 +23,6 @@ DosStatus HostDos::Delete(std::string_view path) {
     }
     if (resolved.name.empty()) return Fail<Nothing>(DosError::kPathNotFound);
     if (!resolved.existing) return Fail<Nothing>(DosError::kFileNotFound);
-    const std::string hostPath = resolved.HostPath();
     struct stat info {};
     const bool known = resolved.exactEntry.has_value();  // the look-up's own lstat of it
     if (known) info = *resolved.exactEntry;
@@ -32,8 +32,9 @@ DosStatus HostDos::Delete(std::string_view path) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlinkat(resolved.At(), resolved.AtPath().c_str(), 0) != 0) {
-      const Failure failure = HostFailed(errno, HostActivity::kOther, true, resolved.drive, attempt,
-                                         HostCall{"unlink", hostPath});
+      const int unlinkErrno = errno;  // before the host path is made for the report
+      const Failure failure = HostFailed(unlinkErrno, HostActivity::kOther, true, resolved.drive,
+                                         attempt, HostCall{"unlink", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }

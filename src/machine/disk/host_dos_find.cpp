@@ -6,7 +6,8 @@ namespace morvalen::machine {
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
   if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
-  ResolvedPath resolved = resolver_.Resolve(pattern, Lookup::kDirectory);
+  ResolvedPath& resolved = searchResolved_;
+  resolver_.Resolve(pattern, Lookup::kDirectory, resolved);
   switch (searches_.First(resolved, attributes, index_)) {
     case SearchStart::kFound:
       return DosOk();

@@ -15,13 +15,12 @@ constexpr DosError kInvalidAccessCode = static_cast<DosError>(12);
 
 }  // namespace
 
-ResolvedPath HostDos::ResolveForCreate(std::string_view path) {
+void HostDos::ResolveForCreate(std::string_view path, ResolvedPath& resolved) {
   // The directory's index tells whether the name exists (in any case): the
   // stat that keeps the index valid is the only look-up before the create
   // on the common road.
-  ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+  resolver_.Resolve(path, Lookup::kDirectory, resolved);
   resolver_.LookUpInIndex(resolved);
-  return resolved;
 }
 
 bool HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& info) {
@@ -112,17 +111,17 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
     return OpenDevice(path, *device, 2);
   }
   for (int attempt = 0;; ++attempt) {
-    ResolvedPath resolved = ResolveForCreate(path);
+    ResolvedPath& resolved = createResolved_;
+    ResolveForCreate(path, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
-    const std::string hostPath = resolved.HostPath();
     struct stat info {};
     const bool exists = EntryToReplace(resolved, info);
-    if (exists && RefusesAccess(info, true)) return RefuseEntry(hostPath, info);
+    if (exists && RefusesAccess(info, true)) return RefuseEntry(resolved.HostPath(), info);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
@@ -143,7 +142,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
         struct stat found {};
         if (::fstatat(resolved.At(), resolved.AtPath().c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
             RefusesAccess(found, true)) {
-          return RefuseEntry(hostPath, found);
+          return RefuseEntry(resolved.HostPath(), found);
         }
         if (createErrno == EEXIST && attempt + 1 < kCriticalAttempts) {
           index_.ForgetStepStamps();
@@ -151,7 +150,7 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
         }
       }
       const Failure failure = HostFailed(createErrno, HostActivity::kCreating, true, resolved.drive,
-                                         attempt, HostCall{"open", hostPath});
+                                         attempt, HostCall{"open", resolved.HostPath()});
       if (failure.retry) continue;
       return Fail<Handle>(failure);
     }
@@ -177,7 +176,8 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     // The host is asked first: on the common road the entry with exactly the
     // name's bytes exists, and the open itself is the look-up. The checks
     // that need the file's mode and identity follow on the open descriptor.
-    ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+    ResolvedPath& resolved = openResolved_;
+    resolver_.Resolve(path, Lookup::kDirectory, resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
@@ -219,11 +219,11 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     wanted.access = access;
     wanted.sharing = sharing;
     wanted.drive = resolved.drive;
-    return AcceptOpened(wanted, resolved.HostPath());
+    return AcceptOpened(wanted, resolved);
   }
 }
 
-DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostPath) {
+DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, const ResolvedPath& resolved) {
   // The checks that need the file's mode and identity, on the open
   // descriptor.
   const auto mode = static_cast<mode_t>(OpenHandles::Identify(wanted));
@@ -231,7 +231,7 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, std::string_view hostP
   info.st_mode = mode;
   DosResult<Handle> refused = DosResult<Handle>::Ok(0);
   if (RefusesAccess(info, wanted.access != 0)) {
-    refused = RefuseEntry(hostPath, info);
+    refused = RefuseEntry(resolved.HostPath(), info);
   } else if (handles_.SharingConflict(wanted)) {
     refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
   }

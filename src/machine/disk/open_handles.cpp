@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace morvalen::machine {
 
 std::uint32_t OpenHandles::Identify(OpenFile& file) {
@@ -34,11 +36,39 @@ Handle OpenHandles::Register(int fd, OpenFile file, bool identified) {
   const auto handle = static_cast<Handle>(fd);
   handles_[handle] = file;
   if (file.identified) {
-    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+    AddIdentity(handle, file);
   } else {
     unidentified_.push_back(handle);
   }
   return handle;
+}
+
+namespace {
+
+// What byIdentity_ is sorted by.
+std::pair<std::uint64_t, std::uint64_t> IdentityOf(std::uint64_t device, std::uint64_t inode) {
+  return {device, inode};
+}
+
+template <typename Known>
+std::pair<std::uint64_t, std::uint64_t> KnownIdentity(const Known& known) {
+  return IdentityOf(known.device, known.inode);
+}
+
+}  // namespace
+
+std::span<const OpenHandles::Identified> OpenHandles::SameIdentity(const OpenFile& file) const {
+  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
+                                             KnownIdentity<Identified>);
+  return {same.begin(), same.end()};
+}
+
+void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
+  // After the files of the same identity, so that they stay in the order
+  // they were opened.
+  const auto at = std::ranges::upper_bound(byIdentity_, IdentityOf(file.device, file.inode), {},
+                                           KnownIdentity<Identified>);
+  byIdentity_.insert(at, Identified{file.device, file.inode, handle});
 }
 
 void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
@@ -46,13 +76,10 @@ void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
     std::erase(unidentified_, handle);
     return;
   }
-  auto [first, last] = byIdentity_.equal_range(std::pair{file.device, file.inode});
-  for (auto it = first; it != last; ++it) {
-    if (it->second == handle) {
-      byIdentity_.erase(it);
-      return;
-    }
-  }
+  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
+                                             KnownIdentity<Identified>);
+  const auto found = std::ranges::find(same, handle, &Identified::handle);
+  if (found != same.end()) byIdentity_.erase(found);
 }
 
 OpenFile* OpenHandles::Find(Handle handle) {
@@ -91,12 +118,11 @@ bool OpenHandles::SharingConflict(const OpenFile& wanted) {
     file.charDevice = known.charDevice;
     file.terminal = known.terminal;
     file.nullDevice = known.nullDevice;
-    byIdentity_.emplace(std::pair{file.device, file.inode}, handle);
+    AddIdentity(handle, file);
   }
   unidentified_.clear();
-  auto [first, last] = byIdentity_.equal_range(std::pair{wanted.device, wanted.inode});
-  for (auto it = first; it != last; ++it) {
-    const OpenFile& file = handles_.at(it->second);
+  for (const Identified& same : SameIdentity(wanted)) {
+    const OpenFile& file = handles_.at(same.handle);
     if (denies(file.sharing, wanted.access) || denies(wanted.sharing, file.access)) return true;
   }
   return false;

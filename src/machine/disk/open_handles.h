@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,16 +71,26 @@ class OpenHandles {
   HandleSlots<OpenFile>::iterator end() { return handles_.end(); }
 
  private:
+  // An open file of `byIdentity_`.
+  struct Identified {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Handle handle = 0;
+  };
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
+  void AddIdentity(Handle handle, const OpenFile& file);
+  // The open files with the identity of `file` in `byIdentity_`.
+  std::span<const Identified> SameIdentity(const OpenFile& file) const;
 
   HandleSlots<OpenFile> handles_;
   Handle lastHandle_ = 0;  // the handle Find found last, and its entry
   OpenFile* lastFound_ = nullptr;
   // The machine's own open files by (device, inode), for the sharing rule
   // (an open looks only at the files of the same identity), and the new
-  // files whose identity is not taken yet.
-  std::multimap<std::pair<std::uint64_t, std::uint64_t>, Handle> byIdentity_;
+  // files whose identity is not taken yet. Kept sorted in one vector, whose
+  // room stays when files close, so that an open takes no host memory.
+  std::vector<Identified> byIdentity_;
   std::vector<Handle> unidentified_;
 };
 

@@ -104,8 +104,8 @@ class DirectoryIndex {
   bool GiveUpDescriptors();
   void EndStep();
   void ForgetStepStamps() {
-    stepStamps_.clear();
-    stepEntry_.reset();
+    stepStampsKept_ = 0;
+    stepEntryKept_ = false;
     stepProbe_.reset();
     refreshedInStep_ = false;
   }
@@ -216,8 +216,17 @@ class DirectoryIndex {
   std::map<std::string, Large> large_;
   bool refreshedInStep_ = false;
   int stepDepth_ = 0;
+  // The first stepStampsKept_ hold this step's stamps; the strings of the
+  // others keep their room for the steps to come, so that a step takes no
+  // memory of the host.
   std::vector<std::pair<std::string, Stamp>> stepStamps_;
-  std::optional<std::pair<std::string, struct stat>> stepEntry_;
+  std::size_t stepStampsKept_ = 0;
+  // The entry KeepStepEntry kept, when stepEntryKept_; its path's string
+  // keeps its room from step to step.
+  std::string stepEntryPath_;
+  struct stat stepEntry_ {};
+  bool stepEntryKept_ = false;
+  std::string belowPath_;  // WatchReported's path of an entry that changed
   // The case variants of one name probed in a large directory in this step.
   struct StepProbed {
     std::string directory;

@@ -61,6 +61,18 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool HasDosForm(std::string_view hostName) {
+  if (hostName.empty() || hostName.front() == '.') return false;
+  bool dot = false;
+  for (char c : hostName) {
+    if (IsRefused(c)) return false;
+    if (c != '.') continue;
+    if (dot) return false;
+    dot = true;
+  }
+  return true;
+}
+
 std::string HostNameDosForm(std::string_view hostName) {
   if (hostName.empty() || hostName.front() == '.') return {};
   // At most eight name characters, the dot and three of the extension.

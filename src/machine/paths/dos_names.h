@@ -27,6 +27,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // to a component of a path it normalises, kept here in small because the
 // machine stands beneath the run-time.
 std::string HostNameDosForm(std::string_view hostName);
+// Whether HostNameDosForm gives `hostName` a form, without making it.
+bool HasDosForm(std::string_view hostName);
 
 // True when a directory search shows the host name: a valid 8.3 name as it
 // stands (1-8 name characters, optionally a dot and 1-3 extension

@@ -115,9 +115,9 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     Parsed parsed;
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
-    parsed.key = lastParsed_->key;
+    parsed.sharedKey = &lastParsed_->key;
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
-    parsed.name = std::string(WithoutTrailingDot(dosPath.substr(cut + 1)));
+    parsed.name = WithoutTrailingDot(dosPath.substr(cut + 1));
     parsed.source = dosPath;
     return parsed;
   }
@@ -167,7 +167,7 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
   // is empty.
   const bool endsInSeparator = !dosPath.empty() && IsSeparator(dosPath.back());
   if (!parsed.walk.empty() && !endsInSeparator) {
-    parsed.name = std::string(parsed.walk.back());
+    parsed.name = parsed.walk.back();
     parsed.walk.pop_back();
   }
   parsed.key.push_back(static_cast<char>('A' + parsed.drive));
@@ -179,7 +179,7 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
 }
 
 bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
-  const auto found = remembered_.find(parsed.key);
+  const auto found = remembered_.find(parsed.Key());
   if (found == remembered_.end()) return false;
   const Remembered& kept = found->second;
   for (const auto& [directory, stamp] : kept.inexact) {
@@ -252,7 +252,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   if (remembered_.size() >= kRememberedLimit) remembered_.clear();
   if (parsed.walk.empty()) {
     // A drive mounted on a missing directory, or on a file, has no root.
-    Settle(parsed.key, Remembered{mount, {}, {}, {}}, result);
+    Settle(parsed.Key(), Remembered{mount, {}, {}, {}}, result);
     return;
   }
 
@@ -262,7 +262,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   for (std::string_view part : parsed.walk)
     directory = Join(directory, FirstSpelling(directory, part));
   if (IsHostDirectory(directory)) {
-    Settle(parsed.key, Remembered{directory, {}, {}, {}}, result);
+    Settle(parsed.Key(), Remembered{directory, {}, {}, {}}, result);
     return;
   }
   Remembered remembered;
@@ -277,7 +277,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
     directory = std::move(*next);
   }
   remembered.host = directory;
-  Settle(parsed.key, std::move(remembered), result);
+  Settle(parsed.Key(), std::move(remembered), result);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) {
@@ -290,7 +290,11 @@ void PathResolver::LookUpVariants(ResolvedPath& result) {
 }
 
 void PathResolver::LookUpLast(ResolvedPath& result) {
-  const std::string exact = Join(result.directory, result.name);
+  // Made in the resolver's own string, whose room stays from call to call.
+  std::string& exact = exactPath_;
+  exact.assign(result.directory);
+  if (exact.empty() || exact.back() != '/') exact.push_back('/');
+  exact.append(result.name);
   // A regular file the same operation has just looked at (a search for its
   // exact name) is taken as it was then.
   std::optional<struct stat> kept = index_.TakeStepEntry(exact);
@@ -327,8 +331,27 @@ void PathResolver::LookUpAfterExactMiss(ResolvedPath& resolved) {
   if (resolved.DirectoryFound()) LookUpVariants(resolved);
 }
 
+void ResolvedPath::Clear() {
+  error = DosError::kNone;
+  hostErrno = 0;
+  drive = 0;
+  directory.clear();
+  name.clear();
+  existing.reset();
+  ambiguous = false;
+  exactEntry.reset();
+  stamp.reset();
+  heldFd = -1;
+}
+
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   ResolvedPath result;
+  Resolve(dosPath, lookup, result);
+  return result;
+}
+
+void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
+  result.Clear();
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
@@ -336,19 +359,18 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   if (parsed.deviceDirectory) {
     result.drive = 0;
     result.error = DosError::kPathNotFound;
-    return result;
+    return;
   }
   if (!parsed.mounted) {
     result.error = DosError::kPathNotFound;
-    return result;
+    return;
   }
   result.name = parsed.name;
   if (!Recall(parsed, result)) {
     ResolveWalk(parsed, result);
-    if (!result.DirectoryFound()) return result;
+    if (!result.DirectoryFound()) return;
   }
   if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
-  return result;
 }
 
 }  // namespace morvalen::machine

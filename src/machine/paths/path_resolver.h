@@ -63,6 +63,8 @@ struct ResolvedPath {
   int heldFd = -1;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
+  // Back to a fresh result; the strings keep their room.
+  void Clear();
   // The host path of the existing entry, or of `name` when there is none.
   std::string HostPath() const;
   // The same entry for the *at calls: the directory they start from (the
@@ -88,6 +90,10 @@ class PathResolver {
       : drives_(drives), currentDrive_(currentDrive), index_(index), named_(std::move(named)) {}
 
   ResolvedPath Resolve(std::string_view dosPath, Lookup lookup);
+  // The same into a result of the caller's, whose strings keep their room
+  // from call to call (an operation resolves a path without taking memory
+  // of the host).
+  void Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result);
 
   // For a caller that asked the host for the last component's exact bytes
   // first and found no such entry: looks the name up in the directory's
@@ -125,8 +131,14 @@ class PathResolver {
   struct Parsed {
     std::uint8_t drive = 0;
     bool mounted = false;
-    std::string name;  // the last component
-    std::string key;   // the drive and the walk, for the memory
+    // The last component: in the DOS path, or in the working directory the
+    // caller of Parse holds.
+    std::string_view name;
+    std::string key;  // the drive and the walk, for the memory
+    // The last parse's key, when this path's directory part is the last
+    // one's (valid until the next Parse).
+    const std::string* sharedKey = nullptr;
+    const std::string& Key() const { return sharedKey != nullptr ? *sharedKey : key; }
     // A directory component is a device name: DOS finds no such directory.
     bool deviceDirectory = false;
     // The directory components; taken apart only when `walkKnown` (a path
@@ -173,6 +185,7 @@ class PathResolver {
   std::unordered_map<std::string, Identity> identities_;
   bool descriptorsGivenUp_ = false;
   std::optional<ParsedDirectory> lastParsed_;
+  std::string exactPath_;  // LookUpLast's host path of the last component
 };
 
 }  // namespace morvalen::machine

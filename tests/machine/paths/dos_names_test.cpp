@@ -26,7 +26,10 @@ TEST(HostNameDosForm, FollowsTheEightThreeRule) {
       {"tab\there", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(HostNameDosForm(c.host), c.dos) << c.host;
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostNameDosForm(c.host), c.dos) << c.host;
+    EXPECT_EQ(HasDosForm(c.host), *c.dos != '\0') << c.host;
+  }
 }
 
 TEST(IsVisibleDosName, ShowsOnlyValidEightThreeNames) {

@@ -1,0 +1,247 @@
+// DirectoryIndex: the remembered listings of directories, the names found
+// in them by case or by DOS form, and the machine's own changes to them.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "machine/paths/directory_index.h"
+#include "machine/paths/dos_names.h"
+
+namespace morvalen::machine {
+
+namespace {
+
+// A directory with more entries than this is never read whole to look up a
+// file name: the case variants of the name are probed instead.
+constexpr std::size_t kListingLimit = kLargeDirectoryEntries;
+
+// The entries a listing makes room for beyond those read: as many as a run
+// holds files open.
+constexpr std::size_t kOwnFilesRoom = 256;
+
+// FNV-1a over the name with a-z taken as A-Z.
+std::uint64_t UpperHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    hash = (hash ^ byte) * 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+}  // namespace
+
+void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
+  const auto index = static_cast<std::uint32_t>(listing.entries.size());
+  listing.byUpper.emplace(UpperHash(entry.name), index);
+  if (listing.dosFormsMade) {
+    const std::string form = HostNameDosForm(entry.name);
+    if (!form.empty()) listing.byDosForm[form].push_back(index);
+  }
+  listing.entries.push_back(std::move(entry));
+}
+
+void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
+  // A name already listed is not listed twice (the machine's own create is
+  // noted at once and reported by the watch again).
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = listing.entries[it->second];
+    if (!entry.removed && entry.name == name) return;
+  }
+  // Only a name with a DOS form can stand for a DOS path component.
+  if (!HasDosForm(name)) return;
+  AddEntry(listing, Entry{std::string(name), kind, false});
+}
+
+void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last;) {
+    Entry& entry = listing.entries[it->second];
+    if (entry.name == name) {
+      entry.removed = true;
+      it = listing.byUpper.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listing,
+                                                            std::string_view name) {
+  std::vector<std::uint32_t> indexes;
+  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  for (auto it = first; it != last; ++it) {
+    const Entry& entry = listing.entries[it->second];
+    if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(it->second);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
+  Refresh();
+  const std::optional<Stamp> stamp =
+      known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
+  if (!stamp) {
+    listings_.erase(directory);
+    return nullptr;
+  }
+  auto found = listings_.find(directory);
+  if (found != listings_.end() && found->second.stamp == *stamp) return &found->second;
+  // A directory found too large to list stays so while it is the same
+  // directory: its names are probed, which gives the same answers whatever
+  // its size, and listing it again to learn that it is still large would
+  // cost the scan that probing saves.
+  if (const auto large = large_.find(directory); large != large_.end() &&
+                                                 large->second.stamp.device == stamp->device &&
+                                                 large->second.stamp.inode == stamp->inode) {
+    return nullptr;
+  }
+  std::optional<Listing> listing = ReadListing(directory, *stamp);
+  if (!listing) {
+    listings_.erase(directory);
+    return nullptr;
+  }
+  auto& stored = listings_[directory];
+  stored = std::move(*listing);
+  return &stored;
+}
+
+std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::string& directory,
+                                                                   const Stamp& stamp) {
+  struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+  };
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+  if (!dir) {
+    // Only a shortage is worth telling; a directory gone is "not found".
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) NoteListError(errno, directory);
+    return std::nullopt;
+  }
+  // The size of a directory grows with its entries on most file systems: a
+  // size of kLargeDirectorySize or more marks it as large before a single
+  // entry is read. A size that tells nothing (0, or the same size whatever
+  // the entries) leaves the count to the reading below.
+  struct stat info {};
+  if (::fstat(::dirfd(dir.get()), &info) == 0 && info.st_size >= kLargeDirectorySize) {
+    large_[directory] = Large{stamp, HeldDirectory(directory)};
+    return std::nullopt;
+  }
+  ++scans_;
+  Listing listing;
+  listing.stamp = stamp;
+  std::size_t seen = 0;
+  while (const dirent* item = ::readdir(dir.get())) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    if (++seen > kListingLimit) {
+      large_[directory] =
+          Large{stamp, descriptorsGivenUp_ ? HeldDirectory() : HeldDirectory(directory)};
+      return std::nullopt;
+    }
+    EntryKind kind = EntryKind::kUnknown;
+    if (item->d_type == DT_DIR) kind = EntryKind::kDirectory;
+    if (item->d_type == DT_REG) kind = EntryKind::kOther;
+    AddName(listing, name, kind);
+  }
+  large_.erase(directory);  // no longer too large to list
+  // Room for the files a run makes beside the entries, so that noting them
+  // does not move every entry.
+  listing.entries.reserve(listing.entries.size() + listing.entries.size() / 4 + kOwnFilesRoom);
+  return listing;
+}
+
+bool DirectoryIndex::IsDirectory(const std::string& directory, Entry& entry) {
+  if (entry.kind == EntryKind::kUnknown) {
+    struct stat info {};
+    const std::string path = directory + "/" + entry.name;
+    entry.kind = (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? EntryKind::kDirectory
+                                                                             : EntryKind::kOther;
+  }
+  return entry.kind == EntryKind::kDirectory;
+}
+
+std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directory,
+                                                      std::string_view name, bool directoriesOnly,
+                                                      const DirectoryStamp* known) {
+  std::vector<std::string> names;
+  Listing* listing = Current(directory, known);
+  if (!listing) {
+    if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
+    return names;
+  }
+  for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
+    Entry& entry = listing->entries[index];
+    if (directoriesOnly && !IsDirectory(directory, entry)) continue;
+    names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string> DirectoryIndex::DosFormMatches(const std::string& directory,
+                                                        std::string_view dosName) {
+  std::vector<std::string> names;
+  Listing* listing = Current(directory);
+  if (!listing) {
+    if (large_.contains(directory)) return ScanForDosForm(directory, dosName);
+    return names;
+  }
+  if (!listing->dosFormsMade) {
+    listing->dosFormsMade = true;
+    for (std::size_t index = 0; index < listing->entries.size(); ++index) {
+      const std::string form = HostNameDosForm(listing->entries[index].name);
+      if (!form.empty()) listing->byDosForm[form].push_back(index);
+    }
+  }
+  const auto found = listing->byDosForm.find(std::string(dosName));
+  if (found == listing->byDosForm.end()) return names;
+  for (std::size_t index : found->second) {
+    Entry& entry = listing->entries[index];
+    if (!entry.removed && IsDirectory(directory, entry)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string> DirectoryIndex::Names(const std::string& directory) {
+  std::vector<std::string> names;
+  Listing* listing = Current(directory);
+  if (!listing) return names;
+  names.reserve(listing->entries.size());
+  for (const Entry& entry : listing->entries) {
+    if (!entry.removed) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& directory) const {
+  const auto found = listings_.find(directory);
+  if (found == listings_.end()) return std::nullopt;
+  return found->second.stamp;
+}
+
+DirectoryIndex::Listing* DirectoryIndex::ListingAfterOwnChange(const std::string& directory) {
+  ForgetStepStamp(directory);
+  auto found = listings_.find(directory);
+  if (found == listings_.end()) return nullptr;
+  if (!watched_.contains(directory)) {
+    listings_.erase(found);
+    return nullptr;
+  }
+  return &found->second;
+}
+
+void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
+  if (Listing* const listing = ListingAfterOwnChange(directory)) {
+    AddName(*listing, name, EntryKind::kOther);
+  }
+}
+
+void DirectoryIndex::NoteRemoved(const std::string& directory, const std::string& name) {
+  if (Listing* const listing = ListingAfterOwnChange(directory)) RemoveName(*listing, name);
+}
+
+}  // namespace morvalen::machine
