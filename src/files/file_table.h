@@ -34,6 +34,16 @@ struct DeviceError {
   std::string name;
 };
 
+// The directory part of the last name from the root of its drive that
+// NormalizePath took ("\TMP\" of "\TMP\_T001.TMP" on drive C, "C:\TMP\" of
+// "C:\TMP\_T001.TMP"), as typed and as it went into PathBuffer: the same part
+// on the same drive is not read again.
+struct NormalizedDirectory {
+  char drive = 0;
+  std::string typed;
+  std::string normalized;
+};
+
 struct FileTable {
   // The open files, visited one by one; at most one per file number. A
   // deque: closing the oldest file (the usual order) moves no other entry.
@@ -48,6 +58,7 @@ struct FileTable {
   std::string releasedPath;
 
   PathBuffer pathBuffer{};
+  NormalizedDirectory lastDirectory;
   std::array<std::uint8_t, machine::kFindBufferSize> findBuffer{};
 
   PrinterChannel printer;

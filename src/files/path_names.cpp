@@ -118,6 +118,17 @@ class PathWriter {
     return end;
   }
 
+  // What has been written so far.
+  std::string_view Written() const { return std::string_view(buffer_.data(), length_); }
+
+  // Takes up again after the separator that ends `written`, a directory part
+  // this writer wrote before (it fits in the buffer).
+  void Resume(std::string_view written) {
+    std::copy(written.begin(), written.end(), buffer_.begin());
+    length_ = written.size();
+    StartComponent();
+  }
+
   bool EndsWithBackslash() const { return length_ > 0 && buffer_[length_ - 1] == '\\'; }
 
   // The next component begins here, after the separator just written.
@@ -238,24 +249,53 @@ void PutCurrentDirectory(Runtime& rt, PathWriter& out, char drive) {
   if (!out.EndsWithBackslash()) out.PutPrefix('\\');
 }
 
-}  // namespace
+// Where the last separator of `name` is; `name` holds one.
+std::size_t LastSeparator(std::string_view name) {
+  std::size_t at = name.size() - 1;
+  while (!IsSeparator(name[at])) --at;
+  return at;
+}
 
-NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  PathWriter out(rt, rt.files.pathBuffer);
-  std::size_t next = 0;
-  const char drive = DriveOf(rt, name, next);
-  out.PutPrefix(drive);
-  out.PutPrefix(':');
-  if (next == name.size() || !IsSeparator(name[next])) PutCurrentDirectory(rt, out, drive);
-  out.StartComponent();
-
-  while (next < name.size()) {
+// Reads the characters of `name` from `next` up to `end` into `out`.
+void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::size_t end) {
+  while (next < end) {
     if (out.TakesPlain(name[next])) {
       next = out.TakePlain(name, next);
     } else {
       out.Take(name[next++]);
     }
   }
+}
+
+}  // namespace
+
+NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
+  PathWriter out(rt, rt.files.pathBuffer);
+  std::size_t next = 0;
+  const char drive = DriveOf(rt, name, next);
+  // A name from the root of its drive reads the same whatever DOS says: its
+  // directory part, up to the last separator, is kept for the next name.
+  const bool rooted = next < name.size() && IsSeparator(name[next]);
+  const std::size_t directoryEnd = rooted ? LastSeparator(name) + 1 : 0;
+  NormalizedDirectory& last = rt.files.lastDirectory;
+  if (directoryEnd != 0 && drive == last.drive && name.substr(0, directoryEnd) == last.typed) {
+    out.Resume(last.normalized);
+    next = directoryEnd;
+  } else {
+    out.PutPrefix(drive);
+    out.PutPrefix(':');
+    if (!rooted) PutCurrentDirectory(rt, out, drive);
+    out.StartComponent();
+    // A separator is never part of a plain run: the reading stops right at
+    // the end of the directory part.
+    TakeUpTo(out, name, next, directoryEnd);
+    if (directoryEnd != 0) {
+      last.drive = drive;
+      last.typed.assign(name.substr(0, directoryEnd));
+      last.normalized.assign(out.Written());
+    }
+  }
+  TakeUpTo(out, name, next, name.size());
   return out.Finish();
 }
 

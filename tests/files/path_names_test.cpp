@@ -128,6 +128,39 @@ TEST(NormalizePath, TheMachineReadsNamesAlike) {
   }
 }
 
+// NormalizePath keeps the directory part of a name from the root for the
+// next name: every name, read after any other one and again, reads as it
+// does alone.
+TEST(NormalizePath, ReadsANameAlikeAfterAnyOther) {
+  std::vector<std::string> names;
+  for (const PathCase& c : kPathCases) names.push_back(c.name);
+  for (const std::string name : {"\\A\\X", "C:\\A\\X", "D:\\A\\X", "\\A\\..\\X", "C:\\A\\B.C.D\\X",
+                                 "C:\\*\\X", "C:\\A/X", "C:/A\\X"}) {
+    names.push_back(name);
+  }
+  auto read = [](FilesFixture& f, const std::string& name) {
+    NormalizedPath result;
+    const ErrorCode raised = f.Raised([&] { result = NormalizePath(f.rt, name); });
+    return raised != 0 ? "error " + std::to_string(raised)
+                       : std::string(result.path) + " at " + std::to_string(result.lastComponent) +
+                             (result.wildcard ? " wildcard" : "");
+  };
+  std::vector<std::string> alone;
+  for (const std::string& name : names) {
+    FilesFixture f("WORK");
+    alone.push_back(read(f, name));
+  }
+  FilesFixture shared("WORK");
+  for (const std::string& first : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE("\"" + names[i] + "\" after \"" + first + "\"");
+      read(shared, first);
+      EXPECT_EQ(read(shared, names[i]), alone[i]);
+      EXPECT_EQ(read(shared, names[i]), alone[i]);
+    }
+  }
+}
+
 TEST(NormalizePath, RefusesControlAndReservedCharacters) {
   const std::string refused = "\"+,:;<=>[]|\x01\x1F";
   for (char c : refused) {
