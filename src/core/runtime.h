@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/environment_lookup.h"
 #include "core/error_state.h"
 #include "core/frame_state.h"
 #include "core/near_data.h"
@@ -41,12 +42,13 @@ struct Runtime {
 
  public:
   machine::Machine& machine;
-  NearData nearData;      // texts and file entries
-  ErrorState errors;      // CurrentErrorCode, InputErrorTrap, CurrentProcedure, call sites
-  FrameState frame;       // DOS version, saved vectors and break flag
-  ConsoleState& console;  // output position, screen size, routing flags
-  FileTable& files;       // open files, in-flight slots, PathBuffer, FindBuffer
-  RunEnding endRun;       // Terminate
+  NearData nearData;              // texts and file entries
+  ErrorState errors;              // CurrentErrorCode, InputErrorTrap, CurrentProcedure, call sites
+  FrameState frame;               // DOS version, saved vectors and break flag
+  ConsoleState& console;          // output position, screen size, routing flags
+  FileTable& files;               // open files, in-flight slots, PathBuffer, FindBuffer
+  RunEnding endRun;               // Terminate
+  EnvironmentLookup environment;  // the entry EnvironmentValue found last
 };
 
 // Ends the run the way the frame installed. It does not come back; if the

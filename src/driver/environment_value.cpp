@@ -1,6 +1,8 @@
 // EnvironmentValue: the lookup of one variable in the environment block the
 // process received from DOS.
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/error_numbers.h"
 #include "core/raise_error.h"
@@ -9,6 +11,16 @@
 #include "driver/text_ops.h"
 
 namespace morvalen {
+
+namespace {
+
+// Whether `entry` ("NAME=value") is the entry of `name`.
+bool Names(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry.front() == name.front() && entry[name.size()] == '=' &&
+         entry.starts_with(name);
+}
+
+}  // namespace
 
 Text EnvironmentValue(Runtime& rt, TextArg name) {
   const std::string_view wanted = name.bytes();
@@ -19,14 +31,19 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
 
   // The first entry that begins with exactly the name, byte for byte,
   // followed by "=" wins; a missing variable is the empty text.
+  const std::span<const std::string> block = rt.dos().Environment();
+  EnvironmentLookup& last = rt.environment;
+  if (last.block != block.data() || last.entries != block.size() || last.name != wanted) {
+    std::size_t at = 0;
+    while (at < block.size() && !Names(block[at], wanted)) ++at;
+    last.block = block.data();
+    last.entries = block.size();
+    last.name.assign(wanted);
+    last.entry = at;
+  }
   Text result;
-  for (const std::string& entry : rt.dos().Environment()) {
-    const std::string_view bytes = entry;
-    if (bytes.size() > wanted.size() && bytes.front() == wanted.front() &&
-        bytes[wanted.size()] == '=' && bytes.starts_with(wanted)) {
-      result = NewText(rt, bytes.substr(wanted.size() + 1));
-      break;
-    }
+  if (last.entry < block.size()) {
+    result = NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1));
   }
   ConsumeChecked(rt, name);
   return result;

@@ -173,6 +173,21 @@ TEST(EnvironmentValueTest, FirstEntryWithExactNameWins) {
   }
 }
 
+// One run asks for names in any order and again: each is the value of the
+// first entry of that name, or empty.
+TEST(EnvironmentValueTest, EachNameAskedAgainHasItsOwnValue) {
+  ScriptedMachine machine({.environment = {"PATH=C:\\", "TEMPDIR=X", "TEMP=A", "TEMP=B"}});
+  Runtime rt(machine);
+  const std::vector<std::pair<std::string, std::string>> asked = {
+      {"TEMP", "A"}, {"TEMP", "A"}, {"PATH", "C:\\"}, {"TEMP", "A"}, {"TEMPDIR", "X"}, {"NONE", ""},
+      {"NONE", ""},  {"TEMP", "A"}, {"TEMPDIR", "X"}, {"TEM", ""},   {"PATH", "C:\\"},
+  };
+  for (const auto& [name, value] : asked) {
+    EXPECT_EQ(EnvironmentValue(rt, std::string_view(name)).bytes(), value) << name;
+  }
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
 TEST(EnvironmentValueTest, RefusesEmptyNameAndNamesWithBlankOrEquals) {
   ScriptedMachine machine({.environment = {"TE MP=1", "TE=1", "=1"}});
   Runtime rt(machine);
