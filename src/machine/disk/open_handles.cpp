@@ -57,18 +57,32 @@ std::pair<std::uint64_t, std::uint64_t> KnownIdentity(const Known& known) {
 
 }  // namespace
 
+std::span<const OpenHandles::Identified> OpenHandles::Live() const {
+  return std::span<const Identified>(byIdentity_).subspan(firstLive_);
+}
+
 std::span<const OpenHandles::Identified> OpenHandles::SameIdentity(const OpenFile& file) const {
-  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
+  const auto same = std::ranges::equal_range(Live(), IdentityOf(file.device, file.inode), {},
                                              KnownIdentity<Identified>);
   return {same.begin(), same.end()};
 }
 
 void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
+  // The room of the closed files in front is taken back before the vector
+  // would have to grow.
+  if (firstLive_ > 0 && byIdentity_.size() == byIdentity_.capacity()) {
+    byIdentity_.erase(byIdentity_.begin(),
+                      byIdentity_.begin() + static_cast<std::ptrdiff_t>(firstLive_));
+    firstLive_ = 0;
+  }
   // After the files of the same identity, so that they stay in the order
   // they were opened.
-  const auto at = std::ranges::upper_bound(byIdentity_, IdentityOf(file.device, file.inode), {},
+  const std::span<const Identified> live = Live();
+  const auto at = std::ranges::upper_bound(live, IdentityOf(file.device, file.inode), {},
                                            KnownIdentity<Identified>);
-  byIdentity_.insert(at, Identified{file.device, file.inode, handle});
+  byIdentity_.insert(
+      byIdentity_.begin() + static_cast<std::ptrdiff_t>(firstLive_) + (at - live.begin()),
+      Identified{file.device, file.inode, handle});
 }
 
 void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
@@ -76,10 +90,23 @@ void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
     std::erase(unidentified_, handle);
     return;
   }
-  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
+  const std::span<const Identified> live = Live();
+  const auto same = std::ranges::equal_range(live, IdentityOf(file.device, file.inode), {},
                                              KnownIdentity<Identified>);
   const auto found = std::ranges::find(same, handle, &Identified::handle);
-  if (found != same.end()) byIdentity_.erase(found);
+  if (found == same.end()) return;
+  if (found == live.begin()) {
+    // Files mostly close in the order they were opened, which is mostly the
+    // order of their identities: the first one goes without a move.
+    ++firstLive_;
+    if (firstLive_ == byIdentity_.size()) {
+      byIdentity_.clear();
+      firstLive_ = 0;
+    }
+    return;
+  }
+  byIdentity_.erase(byIdentity_.begin() + static_cast<std::ptrdiff_t>(firstLive_) +
+                    (found - live.begin()));
 }
 
 OpenFile* OpenHandles::Find(Handle handle) {

@@ -82,6 +82,8 @@ class OpenHandles {
   void AddIdentity(Handle handle, const OpenFile& file);
   // The open files with the identity of `file` in `byIdentity_`.
   std::span<const Identified> SameIdentity(const OpenFile& file) const;
+  // The entries of `byIdentity_` from `firstLive_` on: the open files.
+  std::span<const Identified> Live() const;
 
   HandleSlots<OpenFile> handles_;
   Handle lastHandle_ = 0;  // the handle Find found last, and its entry
@@ -90,7 +92,10 @@ class OpenHandles {
   // (an open looks only at the files of the same identity), and the new
   // files whose identity is not taken yet. Kept sorted in one vector, whose
   // room stays when files close, so that an open takes no host memory.
+  // The entries before `firstLive_` are of files closed since: the first
+  // open file closes without moving the others.
   std::vector<Identified> byIdentity_;
+  std::size_t firstLive_ = 0;
   std::vector<Handle> unidentified_;
 };
 

@@ -265,5 +265,54 @@ TEST(Sharing, ModesAreHonouredAmongTheProcesssOwnHandles) {
   }
 }
 
+// Files closed in any order, and opened again between: each one open
+// denies a second open, each one closed is free.
+TEST(Sharing, EachOpenFileStaysKnownWhateverOrderFilesCloseIn) {
+  ScriptedMachine machine;
+  constexpr std::size_t kFiles = 5;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    names.push_back("C:\\F" + std::to_string(i) + ".TMP");
+    machine.WriteFile("F" + std::to_string(i) + ".TMP", "f");
+  }
+  Dos& dos = machine.dos();
+  std::vector<Handle> handles(kFiles);
+  std::vector<bool> open(kFiles, false);
+  auto check = [&](const std::string& when) {
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      const auto probe = dos.Open(names[i], 0x00);
+      EXPECT_EQ(!probe, open[i]) << names[i] << " " << when;
+      if (probe) dos.Close(probe.value);
+    }
+  };
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 0, 3, 2, 4}};
+  for (const std::vector<std::size_t>& order : orders) {
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      const auto opened = dos.Open(names[i], 0x12);
+      ASSERT_TRUE(opened);
+      handles[i] = opened.value;
+      open[i] = true;
+    }
+    check("all open");
+    // Two of them close, one opens again, then the rest close.
+    for (std::size_t step = 0; step < kFiles; ++step) {
+      const std::size_t i = order[step];
+      dos.Close(handles[i]);
+      open[i] = false;
+      check("after closing " + names[i]);
+      if (step == 1) {
+        const auto again = dos.Open(names[i], 0x12);
+        ASSERT_TRUE(again);
+        handles[i] = again.value;
+        open[i] = true;
+        check("after opening " + names[i] + " again");
+        dos.Close(handles[i]);
+        open[i] = false;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvalen::machine
