@@ -50,24 +50,33 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(std::uint64_t device, std::ui
   return {device, inode};
 }
 
-template <typename Known>
-std::pair<std::uint64_t, std::uint64_t> KnownIdentity(const Known& known) {
-  return IdentityOf(known.device, known.inode);
-}
+// Orders the entries of byIdentity_ against an identity, either way round,
+// for the binary searches of <algorithm>.
+struct IdentityOrder {
+  using Identity = std::pair<std::uint64_t, std::uint64_t>;
+  template <typename Known>
+  bool operator()(const Known& known, const Identity& identity) const {
+    return IdentityOf(known.device, known.inode) < identity;
+  }
+  template <typename Known>
+  bool operator()(const Identity& identity, const Known& known) const {
+    return identity < IdentityOf(known.device, known.inode);
+  }
+};
 
 }  // namespace
 
 std::span<const OpenHandles::Identified> OpenHandles::SameIdentity(const OpenFile& file) const {
-  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
-                                             KnownIdentity<Identified>);
-  return {same.begin(), same.end()};
+  const auto [first, last] = std::equal_range(byIdentity_.begin(), byIdentity_.end(),
+                                              IdentityOf(file.device, file.inode), IdentityOrder{});
+  return {first, last};
 }
 
 void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
   // After the files of the same identity, so that they stay in the order
   // they were opened.
-  const auto at = std::ranges::upper_bound(byIdentity_, IdentityOf(file.device, file.inode), {},
-                                           KnownIdentity<Identified>);
+  const auto at = std::upper_bound(byIdentity_.begin(), byIdentity_.end(),
+                                   IdentityOf(file.device, file.inode), IdentityOrder{});
   byIdentity_.insert(at, Identified{file.device, file.inode, handle});
 }
 
@@ -76,10 +85,11 @@ void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
     std::erase(unidentified_, handle);
     return;
   }
-  const auto same = std::ranges::equal_range(byIdentity_, IdentityOf(file.device, file.inode), {},
-                                             KnownIdentity<Identified>);
-  const auto found = std::ranges::find(same, handle, &Identified::handle);
-  if (found != same.end()) byIdentity_.erase(found);
+  const auto [first, last] = std::equal_range(byIdentity_.begin(), byIdentity_.end(),
+                                              IdentityOf(file.device, file.inode), IdentityOrder{});
+  const auto found = std::find_if(
+      first, last, [handle](const Identified& known) { return known.handle == handle; });
+  if (found != last) byIdentity_.erase(found);
 }
 
 OpenFile* OpenHandles::Find(Handle handle) {
