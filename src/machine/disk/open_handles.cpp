@@ -50,10 +50,19 @@ std::pair<std::uint64_t, std::uint64_t> IdentityOf(std::uint64_t device, std::ui
   return {device, inode};
 }
 
-template <typename Known>
-std::pair<std::uint64_t, std::uint64_t> KnownIdentity(const Known& known) {
-  return IdentityOf(known.device, known.inode);
-}
+// Orders the entries of byIdentity_ against an identity, either way round,
+// for the binary searches of <algorithm>.
+struct IdentityOrder {
+  using Identity = std::pair<std::uint64_t, std::uint64_t>;
+  template <typename Known>
+  bool operator()(const Known& known, const Identity& identity) const {
+    return IdentityOf(known.device, known.inode) < identity;
+  }
+  template <typename Known>
+  bool operator()(const Identity& identity, const Known& known) const {
+    return identity < IdentityOf(known.device, known.inode);
+  }
+};
 
 }  // namespace
 
@@ -62,9 +71,10 @@ std::span<const OpenHandles::Identified> OpenHandles::Live() const {
 }
 
 std::span<const OpenHandles::Identified> OpenHandles::SameIdentity(const OpenFile& file) const {
-  const auto same = std::ranges::equal_range(Live(), IdentityOf(file.device, file.inode), {},
-                                             KnownIdentity<Identified>);
-  return {same.begin(), same.end()};
+  const std::span<const Identified> live = Live();
+  const auto [first, last] = std::equal_range(live.begin(), live.end(),
+                                              IdentityOf(file.device, file.inode), IdentityOrder{});
+  return {first, last};
 }
 
 void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
@@ -78,8 +88,8 @@ void OpenHandles::AddIdentity(Handle handle, const OpenFile& file) {
   // After the files of the same identity, so that they stay in the order
   // they were opened.
   const std::span<const Identified> live = Live();
-  const auto at = std::ranges::upper_bound(live, IdentityOf(file.device, file.inode), {},
-                                           KnownIdentity<Identified>);
+  const auto at = std::upper_bound(live.begin(), live.end(), IdentityOf(file.device, file.inode),
+                                   IdentityOrder{});
   byIdentity_.insert(
       byIdentity_.begin() + static_cast<std::ptrdiff_t>(firstLive_) + (at - live.begin()),
       Identified{file.device, file.inode, handle});
@@ -91,10 +101,11 @@ void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
     return;
   }
   const std::span<const Identified> live = Live();
-  const auto same = std::ranges::equal_range(live, IdentityOf(file.device, file.inode), {},
-                                             KnownIdentity<Identified>);
-  const auto found = std::ranges::find(same, handle, &Identified::handle);
-  if (found == same.end()) return;
+  const auto [first, last] = std::equal_range(live.begin(), live.end(),
+                                              IdentityOf(file.device, file.inode), IdentityOrder{});
+  const auto found = std::find_if(
+      first, last, [handle](const Identified& known) { return known.handle == handle; });
+  if (found == last) return;
   if (found == live.begin()) {
     // Files mostly close in the order they were opened, which is mostly the
     // order of their identities: the first one goes without a move.
