@@ -15,6 +15,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
+#include "e2e/test_files.h"
 #include "machine/trace/trace_log.h"
 
 namespace morvalen::e2e {
@@ -95,13 +96,11 @@ TEST_P(AnyTempDirectory, NormalRunLeavesNothing) {
 // and 2 are in that directory and nowhere else.
 TEST_P(AnyTempDirectory, FilesGoToTheDirectoryNamed) {
   const fs::path named = root_.path() / GetParam().directory;
-  std::ofstream(named / "_T003.TMP", std::ios::binary) << "blocker";
-  fs::permissions(named / "_T003.TMP", fs::perms::owner_read);
+  MakeReadOnlyFile(named / TestFileName(3), "blocker");
 
   const BinaryResult result = RunBinary(Run("5\r"));
-  EXPECT_EQ(result.output, "? 5\r\n" + ProgressLines(1, 3) + "\r\nPath/File access error" +
-                               " in module MORVALEN at address " + kOpenWriteRecordAddress +
-                               "\r\n");
+  EXPECT_EQ(result.output, "? 5\r\n" + ProgressLines(1, 3) +
+                               Report("Path/File access error", kOpenWriteRecordAddress));
   EXPECT_EQ(result.exitCode, 75);
   const std::string records(108, '\0');
   const fs::path relative = fs::path(GetParam().directory);

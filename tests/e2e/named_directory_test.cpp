@@ -12,6 +12,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
+#include "e2e/test_files.h"
 
 namespace morvalen::e2e {
 namespace {
@@ -69,13 +70,11 @@ TEST_P(NamedDirectory, NormalRunLeavesNothing) {
 // not be met.
 TEST_P(NamedDirectory, FilesGoToTheDirectoryNamed) {
   const fs::path named = root_.path() / GetParam().named;
-  std::ofstream(named / "_T003.TMP", std::ios::binary) << "blocker";
-  fs::permissions(named / "_T003.TMP", fs::perms::owner_read);
+  MakeReadOnlyFile(named / TestFileName(3), "blocker");
 
   const BinaryResult result = RunBinary(Run("5\r\n"));
-  EXPECT_EQ(result.output, "? 5\r\n" + ProgressLines(1, 3) + "\r\nPath/File access error" +
-                               " in module MORVALEN at address " + kOpenWriteRecordAddress +
-                               "\r\n");
+  EXPECT_EQ(result.output, "? 5\r\n" + ProgressLines(1, 3) +
+                               Report("Path/File access error", kOpenWriteRecordAddress));
   EXPECT_EQ(result.exitCode, 75);
   const std::string records(108, '\0');
   const std::map<std::string, std::map<std::string, std::string>> expected{

@@ -17,11 +17,6 @@ namespace morvalen::e2e {
 namespace {
 namespace fs = std::filesystem;
 
-void MakeReadOnlyFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-}
-
 struct CountCase {
   std::string input;
   std::string output;

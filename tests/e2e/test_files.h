@@ -2,6 +2,8 @@
 // in them.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -21,6 +23,14 @@ inline std::map<std::string, std::string> FirstPassFiles(int count) {
   std::map<std::string, std::string> files;
   for (int i = 1; i <= count; ++i) files[TestFileName(i)] = std::string(108, '\0');
   return files;
+}
+
+// A read-only file at `path` holding `content`: the run-time opens it for
+// reading, and the first write of its records is refused.
+inline void MakeReadOnlyFile(const std::filesystem::path& path, const std::string& content) {
+  namespace fs = std::filesystem;
+  std::ofstream(path, std::ios::binary) << content;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace morvalen::e2e
