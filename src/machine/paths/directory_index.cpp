@@ -17,9 +17,20 @@ DirectoryStamp StampFrom(const struct stat& info) {
 
 DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
 
+DirectoryIndex::Known& DirectoryIndex::Look(const std::string& directory) {
+  if (lookedLayout_ == layout_ && lookedPath_ == directory) return looked_;
+  const auto watched = watched_.find(directory);
+  const auto listed = listings_.find(directory);
+  looked_.watched = watched == watched_.end() ? nullptr : &*watched;
+  looked_.listing = listed == listings_.end() ? nullptr : &listed->second;
+  lookedPath_.assign(directory);
+  lookedLayout_ = layout_;
+  return looked_;
+}
+
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& directory) {
   Refresh();
-  if (const auto found = watched_.find(directory); found != watched_.end()) {
+  if (const WatchedEntry* const found = Look(directory).watched) {
     const Watched& w = found->second;
     return Stamp{w.device, w.inode, 0, 0, w.changes};
   }
@@ -38,8 +49,8 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& 
   }
   const Watched added{*watch, static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino), 1};
-  watched_.emplace(directory, added);
-  watchedByNumber_.emplace(*watch, directory);
+  watchedByNumber_.emplace(*watch, &*watched_.emplace(directory, added).first);
+  LayoutChanged();
   WatchAncestors(directory);
   return Stamp{added.device, added.inode, 0, 0, added.changes};
 }
@@ -53,8 +64,8 @@ void DirectoryIndex::WatchAncestors(const std::string& directory) {
     if (watched_.contains(ancestor)) return;
     const std::optional<int> watch = watch_.Watch(ancestor);
     if (!watch || watchedByNumber_.contains(*watch)) return;
-    watched_.emplace(ancestor, Watched{*watch, 0, 0, 1});
-    watchedByNumber_.emplace(*watch, ancestor);
+    watchedByNumber_.emplace(*watch, &*watched_.emplace(ancestor, Watched{*watch, 0, 0, 1}).first);
+    LayoutChanged();
     if (cut == 0) return;
     cut = directory.rfind('/', cut - 1);
   }
@@ -69,6 +80,7 @@ void DirectoryIndex::ForgetBelow(const std::string& path) {
       gone.push_back(directory);
     }
   }
+  if (!gone.empty()) LayoutChanged();
   for (const std::string& directory : gone) {
     const Watched w = watched_.at(directory);
     watch_.Unwatch(w.watch);
@@ -89,6 +101,7 @@ void DirectoryIndex::Refresh() {
 }
 
 void DirectoryIndex::ForgetWatches() {
+  LayoutChanged();
   for (const auto& [directory, w] : watched_) {
     watch_.Unwatch(w.watch);
     listings_.erase(directory);
@@ -109,6 +122,7 @@ bool DirectoryIndex::GiveUpDescriptors() {
   if (watch_.available()) {
     // Closing the descriptor ends every watch: what they told is dropped
     // with them, and stamps serve from here on.
+    LayoutChanged();
     for (const auto& [directory, w] : watched_) listings_.erase(directory);
     watched_.clear();
     watchedByNumber_.clear();
@@ -134,13 +148,14 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   }
   const auto number = watchedByNumber_.find(watch);
   if (number == watchedByNumber_.end()) return;
+  WatchedEntry& entry = *number->second;
   if (event == WatchEvent::kGone) {
-    ForgetBelow(std::string(number->second));
+    ForgetBelow(std::string(entry.first));
     return;
   }
-  // Only entries below this directory are forgotten here, so the name
+  // Only entries below this directory are forgotten here, so the entry
   // stays where it is.
-  const std::string& directory = number->second;
+  const std::string& directory = entry.first;
   if (isDirectory || event == WatchEvent::kEntryRemoved) {
     // Made in the index's own string, whose room stays from event to event.
     std::string& below = belowPath_;
@@ -149,12 +164,12 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
     below += name;
     ForgetBelow(below);
   }
-  Watched& w = watched_.at(directory);
+  Watched& w = entry.second;
   ++w.changes;
   ForgetStepStamp(directory);
-  const auto listed = listings_.find(directory);
-  if (listed == listings_.end()) return;
-  Listing& listing = listed->second;
+  Listing* const listed = Look(directory).listing;
+  if (listed == nullptr) return;
+  Listing& listing = *listed;
   if (event == WatchEvent::kEntryAdded) {
     AddName(listing, name, isDirectory ? EntryKind::kDirectory : EntryKind::kOther);
   } else {

@@ -168,6 +168,23 @@ class DirectoryIndex {
     std::uint64_t inode = 0;
     std::uint64_t changes = 0;
   };
+  using WatchedEntry = std::pair<const std::string, Watched>;
+
+  // Where the index keeps what it knows of one directory path: its watch
+  // entry and its listing, either absent.
+  struct Known {
+    WatchedEntry* watched = nullptr;
+    Listing* listing = nullptr;
+  };
+  // What the index keeps of `directory`. The calls of one operation mostly
+  // ask about one directory: the last answer serves again, without a
+  // look-up by its path, until a watch entry or a listing is made or
+  // forgotten (see LayoutChanged).
+  Known& Look(const std::string& directory);
+  // Every change to which directories have a watch entry or a listing
+  // passes here: it ends what Look remembered.
+  void LayoutChanged() { ++layout_; }
+  void EraseListing(const std::string& directory);
 
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
   // Reads the listing of `directory`; none when it holds more entries than
@@ -205,8 +222,16 @@ class DirectoryIndex {
 
   DirectoryWatch watch_;
   std::unordered_map<std::string, Watched> watched_;
-  std::unordered_map<int, std::string> watchedByNumber_;
+  // The entries of watched_ by their watch number (an entry of watched_
+  // stays where it is until it is erased, and is erased from both).
+  std::unordered_map<int, WatchedEntry*> watchedByNumber_;
   std::map<std::string, Listing> listings_;
+  // What Look answered last, for `lookedPath_`, while `lookedLayout_` is
+  // layout_ (0: nothing remembered).
+  std::uint64_t layout_ = 1;
+  std::uint64_t lookedLayout_ = 0;
+  std::string lookedPath_;
+  Known looked_;
   // A directory found too large to list: the stamp it had then (only its
   // device and inode count), and a descriptor of it to probe names from.
   struct Large {

@@ -87,11 +87,11 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
   const std::optional<Stamp> stamp =
       known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
   if (!stamp) {
-    listings_.erase(directory);
+    EraseListing(directory);
     return nullptr;
   }
-  auto found = listings_.find(directory);
-  if (found != listings_.end() && found->second.stamp == *stamp) return &found->second;
+  Listing* const found = Look(directory).listing;
+  if (found != nullptr && found->stamp == *stamp) return found;
   // A directory found too large to list stays so while it is the same
   // directory: its names are probed, which gives the same answers whatever
   // its size, and listing it again to learn that it is still large would
@@ -103,12 +103,15 @@ DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, c
   }
   std::optional<Listing> listing = ReadListing(directory, *stamp);
   if (!listing) {
-    listings_.erase(directory);
+    EraseListing(directory);
     return nullptr;
   }
-  auto& stored = listings_[directory];
-  stored = std::move(*listing);
-  return &stored;
+  if (found != nullptr) {
+    *found = std::move(*listing);
+    return found;
+  }
+  LayoutChanged();
+  return &listings_.insert_or_assign(directory, std::move(*listing)).first->second;
 }
 
 std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::string& directory,
@@ -217,6 +220,10 @@ std::vector<std::string> DirectoryIndex::Names(const std::string& directory) {
   return names;
 }
 
+void DirectoryIndex::EraseListing(const std::string& directory) {
+  if (listings_.erase(directory) != 0) LayoutChanged();
+}
+
 std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& directory) const {
   const auto found = listings_.find(directory);
   if (found == listings_.end()) return std::nullopt;
@@ -225,13 +232,13 @@ std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& di
 
 DirectoryIndex::Listing* DirectoryIndex::ListingAfterOwnChange(const std::string& directory) {
   ForgetStepStamp(directory);
-  auto found = listings_.find(directory);
-  if (found == listings_.end()) return nullptr;
-  if (!watched_.contains(directory)) {
-    listings_.erase(found);
+  const Known& known = Look(directory);
+  if (known.listing == nullptr) return nullptr;
+  if (known.watched == nullptr) {
+    EraseListing(directory);
     return nullptr;
   }
-  return &found->second;
+  return known.listing;
 }
 
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {

@@ -117,6 +117,7 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.mounted = lastParsed_->mounted;
     parsed.sharedKey = &lastParsed_->key;
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
+    parsed.last = true;
     parsed.name = WithoutTrailingDot(dosPath.substr(cut + 1));
     parsed.source = dosPath;
     return parsed;
@@ -125,7 +126,8 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
   parsed.deviceDirectory = HasDeviceDirectory(dosPath);
   if (plainLast) {
     lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key,
-                                  parsed.deviceDirectory};
+                                  parsed.deviceDirectory, nullptr};
+    parsed.last = true;
   }
   return parsed;
 }
@@ -178,16 +180,34 @@ PathResolver::Parsed PathResolver::ParseFully(std::string_view dosPath,
   return parsed;
 }
 
+void PathResolver::KeepForLast(const Parsed& parsed, Remembered& remembered) {
+  if (parsed.last) lastParsed_->remembered = &remembered;
+}
+
+void PathResolver::ForgetRemembered() {
+  remembered_.clear();
+  if (lastParsed_) lastParsed_->remembered = nullptr;
+}
+
+void PathResolver::ForgetRemembered(std::unordered_map<std::string, Remembered>::iterator found) {
+  if (lastParsed_ && lastParsed_->remembered == &found->second) lastParsed_->remembered = nullptr;
+  remembered_.erase(found);
+}
+
 bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
-  const auto found = remembered_.find(parsed.Key());
-  if (found == remembered_.end()) return false;
-  const Remembered& kept = found->second;
+  // A path with the directory part of the last one goes by what that
+  // resolved to, without looking its key up.
+  Remembered* const last = parsed.last ? lastParsed_->remembered : nullptr;
+  const auto found = last != nullptr ? remembered_.end() : remembered_.find(parsed.Key());
+  if (last == nullptr && found == remembered_.end()) return false;
+  Remembered& kept = last != nullptr ? *last : found->second;
+  const auto forget = [&] {
+    ForgetRemembered(last != nullptr ? remembered_.find(parsed.Key()) : found);
+    return false;
+  };
   for (const auto& [directory, stamp] : kept.inexact) {
     const std::optional<DirectoryStamp> now = index_.StepStamp(directory);
-    if (!now || *now != stamp) {
-      remembered_.erase(found);
-      return false;
-    }
+    if (!now || *now != stamp) return forget();
   }
   // The one check on the common road: the directory's own stamp (what its
   // watch told, else one stat) still shows the directory first reached.
@@ -195,16 +215,17 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
   // path as it is now or is not found.
   const std::optional<DirectoryStamp> now = index_.StepStamp(kept.host);
   if (!now || now->device != kept.identity.device || now->inode != kept.identity.inode) {
-    remembered_.erase(found);
-    return false;
+    return forget();
   }
   result.directory = kept.host;
   result.stamp = now;
   result.heldFd = kept.held.fd();
+  KeepForLast(parsed, kept);
   return true;
 }
 
-void PathResolver::Settle(const std::string& key, Remembered remembered, ResolvedPath& result) {
+void PathResolver::Settle(const Parsed& parsed, Remembered remembered, ResolvedPath& result) {
+  const std::string& key = parsed.Key();
   // Held first and then looked at through the descriptor, so that the
   // identity is that of the directory the calls will act in.
   HeldDirectory held = descriptorsGivenUp_ ? HeldDirectory() : HeldDirectory(remembered.host);
@@ -229,7 +250,9 @@ void PathResolver::Settle(const std::string& key, Remembered remembered, Resolve
   result.heldFd = held.fd();
   remembered.identity = now;
   remembered.held = std::move(held);
-  remembered_[key] = std::move(remembered);
+  Remembered& kept = remembered_[key];
+  kept = std::move(remembered);
+  KeepForLast(parsed, kept);
 }
 
 bool PathResolver::GiveUpDescriptors() {
@@ -249,10 +272,10 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   if (!given.walkKnown) full = ParseFully(given.source, relativeTo);
   const Parsed& parsed = given.walkKnown ? given : full;
   const std::string& mount = *drives_.Mount(parsed.drive);
-  if (remembered_.size() >= kRememberedLimit) remembered_.clear();
+  if (remembered_.size() >= kRememberedLimit) ForgetRemembered();
   if (parsed.walk.empty()) {
     // A drive mounted on a missing directory, or on a file, has no root.
-    Settle(parsed.Key(), Remembered{mount, {}, {}, {}}, result);
+    Settle(given, Remembered{mount, {}, {}, {}}, result);
     return;
   }
 
@@ -262,7 +285,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
   for (std::string_view part : parsed.walk)
     directory = Join(directory, FirstSpelling(directory, part));
   if (IsHostDirectory(directory)) {
-    Settle(parsed.Key(), Remembered{directory, {}, {}, {}}, result);
+    Settle(given, Remembered{directory, {}, {}, {}}, result);
     return;
   }
   Remembered remembered;
@@ -277,7 +300,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
     directory = std::move(*next);
   }
   remembered.host = directory;
-  Settle(parsed.Key(), std::move(remembered), result);
+  Settle(given, std::move(remembered), result);
 }
 
 void PathResolver::LookUpVariants(ResolvedPath& result) {

@@ -139,6 +139,9 @@ class PathResolver {
     // one's (valid until the next Parse).
     const std::string* sharedKey = nullptr;
     const std::string& Key() const { return sharedKey != nullptr ? *sharedKey : key; }
+    // The directory part is the one lastParsed_ holds (then what it was
+    // resolved to last is kept there).
+    bool last = false;
     // A directory component is a device name: DOS finds no such directory.
     bool deviceDirectory = false;
     // The directory components; taken apart only when `walkKnown` (a path
@@ -154,6 +157,9 @@ class PathResolver {
     bool mounted = false;
     std::string key;
     bool deviceDirectory = false;
+    // What `key` was resolved to last, while it is remembered (nullptr once
+    // it is forgotten).
+    Remembered* remembered = nullptr;
   };
 
   // A path whose directory part is the last one's costs a compare; others
@@ -169,7 +175,13 @@ class PathResolver {
   void LookUpVariants(ResolvedPath& result);
   // The directory a walk reached: held, its identity checked against the
   // one the path first reached, and remembered.
-  void Settle(const std::string& key, Remembered remembered, ResolvedPath& result);
+  void Settle(const Parsed& parsed, Remembered remembered, ResolvedPath& result);
+  // The resolution of the directory part a caller of Recall or Settle
+  // parsed, kept for the next path with the same directory part.
+  void KeepForLast(const Parsed& parsed, Remembered& remembered);
+  // What is remembered goes: all of it, or the one entry.
+  void ForgetRemembered();
+  void ForgetRemembered(std::unordered_map<std::string, Remembered>::iterator found);
   // The spelling of `name` to try first in `parent`: the named entry it
   // stands for, when that one wins over the exact bytes, else `name`.
   std::string_view FirstSpelling(const std::string& parent, std::string_view name) const;
