@@ -197,9 +197,14 @@ std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& host
   return taken;
 }
 
-void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
+void DirectoryIndex::ForgetStepEntries(const std::string& directory) {
   stepEntryKept_ = false;
   if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
+}
+
+void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
+  ForgetStepEntries(directory);
+  ++stepStampsEpoch_;
   // A directory is kept at most once: its place goes to the last one kept.
   for (std::size_t at = 0; at < stepStampsKept_; ++at) {
     if (stepStamps_[at].first != directory) continue;
@@ -213,6 +218,7 @@ void DirectoryIndex::KeepStepStamp(const std::string& directory, const Stamp& st
   if (stepDepth_ == 0) return;
   for (std::size_t at = 0; at < stepStampsKept_; ++at) {
     if (stepStamps_[at].first == directory) {
+      if (stepStamps_[at].second != stamp) ++stepStampsEpoch_;
       stepStamps_[at].second = stamp;
       return;
     }

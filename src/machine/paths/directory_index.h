@@ -104,12 +104,18 @@ class DirectoryIndex {
   bool GiveUpDescriptors();
   void EndStep();
   void ForgetStepStamps() {
+    ++stepStampsEpoch_;
     stepStampsKept_ = 0;
     stepEntryKept_ = false;
     stepProbe_.reset();
     refreshedInStep_ = false;
   }
   void ForgetStepStamp(const std::string& directory);
+  // Changes whenever a stamp kept for the step is dropped or replaced, and
+  // when the outermost step ends: while it stays the same within a step,
+  // StepStamp gives every directory it has answered for the same answer.
+  std::uint64_t stepStampsEpoch() const { return stepStampsEpoch_; }
+  bool InStep() const { return stepDepth_ > 0; }
   // What lstat told of a regular file at `hostPath` earlier in this step,
   // kept for one later call of the same step that needs only its type and
   // mode bits (the machine's own creates and deletes drop it).
@@ -216,6 +222,8 @@ class DirectoryIndex {
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
+  // What the step kept of the entries and probes in `directory`, dropped.
+  void ForgetStepEntries(const std::string& directory);
   // After the machine's own change in `directory`: the listing to bring up
   // to date, or nullptr when there is none to keep.
   Listing* ListingAfterOwnChange(const std::string& directory);
@@ -241,6 +249,7 @@ class DirectoryIndex {
   std::map<std::string, Large> large_;
   bool refreshedInStep_ = false;
   int stepDepth_ = 0;
+  std::uint64_t stepStampsEpoch_ = 0;
   // The first stepStampsKept_ hold this step's stamps; the strings of the
   // others keep their room for the steps to come, so that a step takes no
   // memory of the host.

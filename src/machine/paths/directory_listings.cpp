@@ -231,8 +231,16 @@ std::optional<DirectoryStamp> DirectoryIndex::ListingStamp(const std::string& di
 }
 
 DirectoryIndex::Listing* DirectoryIndex::ListingAfterOwnChange(const std::string& directory) {
-  ForgetStepStamp(directory);
   const Known& known = Look(directory);
+  // A watched directory's stamp is the count of changes its watch has
+  // reported, which the machine's own change leaves as it is until the
+  // watch reports it: the step's stamp of it stands. Any other directory is
+  // stamped again.
+  if (known.watched != nullptr) {
+    ForgetStepEntries(directory);
+  } else {
+    ForgetStepStamp(directory);
+  }
   if (known.listing == nullptr) return nullptr;
   if (known.watched == nullptr) {
     EraseListing(directory);

@@ -185,11 +185,13 @@ void PathResolver::KeepForLast(const Parsed& parsed, Remembered& remembered) {
 }
 
 void PathResolver::ForgetRemembered() {
+  samePathKept_ = false;
   remembered_.clear();
   if (lastParsed_) lastParsed_->remembered = nullptr;
 }
 
 void PathResolver::ForgetRemembered(std::unordered_map<std::string, Remembered>::iterator found) {
+  samePathKept_ = false;
   if (lastParsed_ && lastParsed_->remembered == &found->second) lastParsed_->remembered = nullptr;
   remembered_.erase(found);
 }
@@ -257,6 +259,7 @@ void PathResolver::Settle(const Parsed& parsed, Remembered remembered, ResolvedP
 
 bool PathResolver::GiveUpDescriptors() {
   descriptorsGivenUp_ = true;
+  samePathKept_ = false;
   bool gaveUp = false;
   for (auto& [key, kept] : remembered_) {
     if (kept.held.fd() < 0) continue;
@@ -373,8 +376,39 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   return result;
 }
 
+bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result) const {
+  if (!samePathKept_ || !index_.InStep() ||
+      index_.stepStampsEpoch() != samePath_.stepStampsEpoch || dosPath != samePath_.source) {
+    return false;
+  }
+  result.drive = samePath_.drive;
+  result.directory.assign(samePath_.directory);
+  result.name.assign(samePath_.name);
+  result.stamp = samePath_.stamp;
+  result.heldFd = samePath_.heldFd;
+  return true;
+}
+
+void PathResolver::KeepSamePath(std::string_view dosPath, const ResolvedPath& result) {
+  samePathKept_ = index_.InStep();
+  if (!samePathKept_) return;
+  samePath_.source.assign(dosPath);
+  samePath_.stepStampsEpoch = index_.stepStampsEpoch();
+  samePath_.drive = result.drive;
+  samePath_.directory.assign(result.directory);
+  samePath_.name.assign(result.name);
+  samePath_.stamp = result.stamp;
+  samePath_.heldFd = result.heldFd;
+}
+
 void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
   result.Clear();
+  if (!RecallSamePath(dosPath, result) && !ResolveDirectoryPart(dosPath, result)) return;
+  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
+}
+
+bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result) {
+  samePathKept_ = false;
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
@@ -382,18 +416,19 @@ void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath
   if (parsed.deviceDirectory) {
     result.drive = 0;
     result.error = DosError::kPathNotFound;
-    return;
+    return false;
   }
   if (!parsed.mounted) {
     result.error = DosError::kPathNotFound;
-    return;
+    return false;
   }
   result.name = parsed.name;
-  if (!Recall(parsed, result)) {
-    ResolveWalk(parsed, result);
-    if (!result.DirectoryFound()) return;
+  if (Recall(parsed, result)) {
+    KeepSamePath(dosPath, result);
+    return true;
   }
-  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
+  ResolveWalk(parsed, result);
+  return result.DirectoryFound();
 }
 
 }  // namespace morvalen::machine

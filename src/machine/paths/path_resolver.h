@@ -170,6 +170,13 @@ class PathResolver {
   void ResolveWalk(const Parsed& parsed, ResolvedPath& result);
   // The directory part from memory; false when nothing valid is remembered.
   bool Recall(const Parsed& parsed, ResolvedPath& result);
+  // Everything but the look-up of the last component; false when the
+  // directory part was not found.
+  bool ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result);
+  // The same path as the last one Recall found in this step, while the
+  // index's step stamps stay as they were: what it came to then.
+  bool RecallSamePath(std::string_view dosPath, ResolvedPath& result) const;
+  void KeepSamePath(std::string_view dosPath, const ResolvedPath& result);
   void LookUpLast(ResolvedPath& result);
   // The last component among the case variants in the directory's index.
   void LookUpVariants(ResolvedPath& result);
@@ -197,6 +204,18 @@ class PathResolver {
   std::unordered_map<std::string, Identity> identities_;
   bool descriptorsGivenUp_ = false;
   std::optional<ParsedDirectory> lastParsed_;
+  // What RecallSamePath gives back, valid while `samePathKept_`.
+  struct SamePath {
+    std::string source;
+    std::uint64_t stepStampsEpoch = 0;
+    std::uint8_t drive = 0;
+    std::string directory;
+    std::string name;
+    std::optional<DirectoryStamp> stamp;
+    int heldFd = -1;
+  };
+  SamePath samePath_;
+  bool samePathKept_ = false;
   std::string exactPath_;  // LookUpLast's host path of the last component
 };
 
