@@ -103,17 +103,17 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
 
   // The candidates: the exact name alone when there is no wildcard and it
   // exists (no read of the directory), else every name of the directory.
-  std::vector<std::string>& names = searchNames_;
-  names.clear();
+  std::vector<std::string>& listed = searchNames_;
+  listed.clear();
   struct stat info {};
-  if (exactFound) {
-    names.push_back(resolved.name);
-  } else if (!wildcard) {
+  if (!exactFound && !wildcard) {
     const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
-    names = index.CaseVariants(resolved.directory, resolved.name, false, known);
-  } else {
-    names = index.Names(resolved.directory);
+    listed = index.CaseVariants(resolved.directory, resolved.name, false, known);
+  } else if (!exactFound) {
+    listed = index.Names(resolved.directory);
   }
+  const std::span<const std::string> names =
+      exactFound ? std::span<const std::string>(&resolved.name, 1) : std::span(listed);
 
   Search& search = searchMatches_;
   search.entries.clear();

@@ -12,7 +12,7 @@ namespace morvalen::machine {
 
 DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
-  if (DeviceOfPath(path)) return RefuseDevice(path, DosError::kAccessDenied);
+  if (resolver_.DeviceOf(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
     ResolvedPath& resolved = deleteResolved_;
     resolver_.Resolve(path, Lookup::kEntry, resolved);

@@ -5,7 +5,7 @@
 namespace morvalen::machine {
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  if (DeviceOfPath(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
+  if (resolver_.DeviceOf(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
   ResolvedPath& resolved = searchResolved_;
   resolver_.Resolve(pattern, Lookup::kDirectory, resolved);
   switch (searches_.First(resolved, attributes, index_)) {

@@ -107,7 +107,7 @@ int HostDos::OpenFlags(std::uint8_t access) {
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
-  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+  if (const std::optional<DosDevice> device = resolver_.DeviceOf(path)) {
     return OpenDevice(path, *device, 2);
   }
   for (int attempt = 0;; ++attempt) {
@@ -168,7 +168,7 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
-  if (const std::optional<DosDevice> device = DeviceOfPath(path)) {
+  if (const std::optional<DosDevice> device = resolver_.DeviceOf(path)) {
     return OpenDevice(path, *device, access);
   }
   const int flags = OpenFlags(access);

@@ -218,7 +218,6 @@ void DirectoryIndex::KeepStepStamp(const std::string& directory, const Stamp& st
   if (stepDepth_ == 0) return;
   for (std::size_t at = 0; at < stepStampsKept_; ++at) {
     if (stepStamps_[at].first == directory) {
-      if (stepStamps_[at].second != stamp) ++stepStampsEpoch_;
       stepStamps_[at].second = stamp;
       return;
     }

@@ -111,7 +111,7 @@ class DirectoryIndex {
     refreshedInStep_ = false;
   }
   void ForgetStepStamp(const std::string& directory);
-  // Changes whenever a stamp kept for the step is dropped or replaced, and
+  // Changes whenever a stamp kept for the step is dropped, and
   // when the outermost step ends: while it stays the same within a step,
   // StepStamp gives every directory it has answered for the same answer.
   std::uint64_t stepStampsEpoch() const { return stepStampsEpoch_; }
@@ -215,7 +215,7 @@ class DirectoryIndex {
   void ForgetBelow(const std::string& path);
   static void AddName(Listing& listing, std::string_view name, EntryKind kind);
   static void RemoveName(Listing& listing, std::string_view name);
-  static void AddEntry(Listing& listing, Entry entry);
+  static void AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash);
   // Indexes of the live entries equal to `name` ignoring case, in the
   // listing's order.
   static std::vector<std::uint32_t> SameIgnoringCase(const Listing& listing, std::string_view name);

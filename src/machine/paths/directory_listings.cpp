@@ -34,9 +34,9 @@ std::uint64_t UpperHash(std::string_view name) {
 
 }  // namespace
 
-void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
+void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash) {
   const auto index = static_cast<std::uint32_t>(listing.entries.size());
-  listing.byUpper.emplace(UpperHash(entry.name), index);
+  listing.byUpper.emplace(upperHash, index);
   if (listing.dosFormsMade) {
     const std::string form = HostNameDosForm(entry.name);
     if (!form.empty()) listing.byDosForm[form].push_back(index);
@@ -47,14 +47,15 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry) {
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
   // A name already listed is not listed twice (the machine's own create is
   // noted at once and reported by the watch again).
-  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
+  const std::uint64_t hash = UpperHash(name);
+  const auto [first, last] = listing.byUpper.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     const Entry& entry = listing.entries[it->second];
     if (!entry.removed && entry.name == name) return;
   }
   // Only a name with a DOS form can stand for a DOS path component.
   if (!HasDosForm(name)) return;
-  AddEntry(listing, Entry{std::string(name), kind, false});
+  AddEntry(listing, Entry{std::string(name), kind, false}, hash);
 }
 
 void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {

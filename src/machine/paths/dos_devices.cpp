@@ -72,9 +72,8 @@ std::optional<DosDevice> DosDeviceNamed(std::string_view component) {
 std::optional<DosDevice> DeviceOfPath(std::string_view dosPath) {
   dosPath = WithoutDrive(dosPath);
   if (dosPath.empty() || IsSeparator(dosPath.back())) return std::nullopt;
-  std::size_t start = dosPath.size();
-  while (start > 0 && !IsSeparator(dosPath[start - 1])) --start;
-  return DosDeviceNamed(dosPath.substr(start));
+  const std::size_t cut = LastSeparator(dosPath);
+  return DosDeviceNamed(cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1));
 }
 
 bool HasDeviceDirectory(std::string_view dosPath) {

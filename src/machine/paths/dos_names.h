@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,26 @@ namespace morvalen::machine {
 // `\` and `/` both separate the components of a DOS path.
 inline bool IsSeparator(char c) {
   return c == '\\' || c == '/';
+}
+
+// Where the last separator of `path` stands; npos when there is none.
+inline std::size_t LastSeparator(std::string_view path) {
+  if (path.empty()) return std::string_view::npos;
+  const char* const begin = path.data();
+  const auto* const back = static_cast<const char*>(::memrchr(begin, '\\', path.size()));
+  const std::size_t after = back == nullptr ? 0 : static_cast<std::size_t>(back - begin) + 1;
+  // A slash counts only behind the last backslash.
+  if (after < path.size()) {
+    const auto* const slash =
+        static_cast<const char*>(::memrchr(begin + after, '/', path.size() - after));
+    if (slash != nullptr) return static_cast<std::size_t>(slash - begin);
+  }
+  return back == nullptr ? std::string_view::npos : after - 1;
+}
+
+inline bool HasSeparator(std::string_view text) {
+  return !text.empty() && (std::memchr(text.data(), '\\', text.size()) != nullptr ||
+                           std::memchr(text.data(), '/', text.size()) != nullptr);
 }
 
 // a-z changed to A-Z; every other byte unchanged.

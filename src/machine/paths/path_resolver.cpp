@@ -105,13 +105,13 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
   // directories do not change during a run), so a path whose last component
   // is a plain name behind the same directory part as the last one parsed
   // needs no taking apart. "." and ".." act on the walk: not here.
-  std::size_t cut = dosPath.size();
-  while (cut > 0 && !IsSeparator(dosPath[cut - 1])) --cut;
-  cut = cut == 0 ? std::string_view::npos : cut - 1;
-  const bool plainLast = cut != std::string_view::npos && cut + 1 < dosPath.size() &&
-                         dosPath.substr(cut + 1) != "." && dosPath.substr(cut + 1) != "..";
-  const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
-  if (plainLast && lastParsed_ && lastParsed_->prefix == prefix) {
+  const auto plain = [](std::string_view last) { return last != "." && last != ".."; };
+  // The last directory part, followed by a plain name with no separator.
+  if (lastParsed_ && dosPath.size() > lastParsed_->prefix.size() &&
+      dosPath.starts_with(lastParsed_->prefix) &&
+      plain(dosPath.substr(lastParsed_->prefix.size())) &&
+      !HasSeparator(dosPath.substr(lastParsed_->prefix.size()))) {
+    const std::size_t cut = lastParsed_->prefix.size() - 1;
     Parsed parsed;
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
@@ -122,11 +122,15 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.source = dosPath;
     return parsed;
   }
+  const std::size_t cut = LastSeparator(dosPath);
+  const bool plainLast =
+      cut != std::string_view::npos && cut + 1 < dosPath.size() && plain(dosPath.substr(cut + 1));
+  const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
   Parsed parsed = ParseFully(dosPath, relativeTo);
   parsed.deviceDirectory = HasDeviceDirectory(dosPath);
   if (plainLast) {
-    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive, parsed.mounted, parsed.key,
-                                  parsed.deviceDirectory, nullptr};
+    lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive,           parsed.mounted,
+                                  parsed.key,          parsed.deviceDirectory, nullptr};
     parsed.last = true;
   }
   return parsed;
@@ -376,9 +380,20 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   return result;
 }
 
+std::optional<DosDevice> PathResolver::DeviceOf(std::string_view dosPath) {
+  if (!dosPath.empty() && dosPath == noDevicePath_) return std::nullopt;
+  std::optional<DosDevice> device = DeviceOfPath(dosPath);
+  if (device) {
+    noDevicePath_.clear();
+  } else {
+    noDevicePath_.assign(dosPath);
+  }
+  return device;
+}
+
 bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result) const {
-  if (!samePathKept_ || !index_.InStep() ||
-      index_.stepStampsEpoch() != samePath_.stepStampsEpoch || dosPath != samePath_.source) {
+  if (!samePathKept_ || !index_.InStep() || index_.stepStampsEpoch() != samePath_.stepStampsEpoch ||
+      dosPath != samePath_.source) {
     return false;
   }
   result.drive = samePath_.drive;

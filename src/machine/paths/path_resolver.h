@@ -34,6 +34,7 @@
 
 #include "machine/dos.h"
 #include "machine/paths/directory_index.h"
+#include "machine/paths/dos_devices.h"
 #include "machine/paths/drive_mounts.h"
 #include "machine/paths/held_directory.h"
 #include "machine/paths/named_paths.h"
@@ -104,6 +105,11 @@ class PathResolver {
   // bytes among the names, else its case variants); for a caller that does
   // not need the entry's own stat when there is no such entry.
   void LookUpInIndex(ResolvedPath& resolved);
+
+  // The device the last component of `dosPath` stands for (DeviceOfPath);
+  // a path asked about just before, and found to name none, is not looked
+  // at again (the calls of one operation name one path in turn).
+  std::optional<DosDevice> DeviceOf(std::string_view dosPath);
 
   // The host refused a descriptor for a DOS open or create: the held
   // directories are let go, and paths are resolved without holding any for
@@ -216,6 +222,8 @@ class PathResolver {
   };
   SamePath samePath_;
   bool samePathKept_ = false;
+  // The last path DeviceOf found to name no device (empty for none).
+  std::string noDevicePath_;
   std::string exactPath_;  // LookUpLast's host path of the last component
 };
 
