@@ -97,6 +97,50 @@ TEST_P(DirectoryIdentity, HoldsWithoutDescriptors) {
   EXPECT_EQ(machine.ReadFile("V/WORK/_T001.TMP"), "theirs");
 }
 
+// One path asked about again and again in one operation comes to what it
+// came to only while nothing the operation saw of its directory was
+// dropped: with stamps alone, the machine's own create makes the next call
+// look again and find the swap (a watched directory is taken as it was at
+// the start of the operation); and once the descriptors are given up, the
+// calls act by path.
+TEST_P(DirectoryIdentity, TheSamePathIsLookedAtAgainOnceTheStepLetsGo) {
+  ScriptedMachine machine({.changeNotice = GetParam()});
+  Dos& dos = machine.dos();
+  machine.WriteFile("A/WORK/KEEP", "mine");
+  machine.WriteFile("V/WORK/KEEP", "theirs");
+  {
+    const DosStep step(dos);
+    EXPECT_EQ(dos.Open("C:\\A\\WORK\\_T001.TMP", 0x02).error, DosError::kFileNotFound);
+    const auto created = dos.Create("C:\\A\\WORK\\_T001.TMP", 0);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(dos.Close(created.value));
+    fs::rename(machine.HostPath("A"), machine.HostPath("A.OLD"));
+    fs::create_directory_symlink(machine.HostPath("V"), machine.HostPath("A"));
+    const auto opened = dos.Open("C:\\A\\WORK\\_T001.TMP", 0x02);
+    if (GetParam() == ChangeNotice::kStamps) {
+      EXPECT_EQ(opened.error, DosError::kPathNotFound);
+    } else {
+      ASSERT_TRUE(opened);
+      EXPECT_TRUE(dos.Close(opened.value));
+    }
+  }
+  fs::remove(machine.HostPath("A"));
+  fs::rename(machine.HostPath("A.OLD"), machine.HostPath("A"));
+  {
+    const DosStep step(dos);
+    EXPECT_EQ(dos.Open("C:\\A\\WORK\\_T002.TMP", 0x02).error, DosError::kFileNotFound);
+    EXPECT_EQ(dos.Open("C:\\A\\WORK\\_T002.TMP", 0x02).error, DosError::kFileNotFound);
+    EXPECT_TRUE(machine.host().GiveUpOwnDescriptors(EMFILE));
+    const auto created = dos.Create("C:\\A\\WORK\\_T002.TMP", 0);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(dos.Close(created.value));
+  }
+  EXPECT_TRUE(machine.Exists("A/WORK/_T001.TMP"));
+  EXPECT_TRUE(machine.Exists("A/WORK/_T002.TMP"));
+  EXPECT_FALSE(machine.Exists("V/WORK/_T001.TMP"));
+  EXPECT_FALSE(machine.Exists("V/WORK/_T002.TMP"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Notice, DirectoryIdentity, BothNotices(), NoticeName);
 
 }  // namespace
