@@ -170,10 +170,12 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   Listing* const listed = Look(directory).listing;
   if (listed == nullptr) return;
   Listing& listing = *listed;
-  if (event == WatchEvent::kEntryAdded) {
-    AddName(listing, name, isDirectory ? EntryKind::kDirectory : EntryKind::kOther);
-  } else {
-    RemoveName(listing, name);
+  if (!TakeOwnChange(listing, name)) {
+    if (event == WatchEvent::kEntryAdded) {
+      AddName(listing, name, isDirectory ? EntryKind::kDirectory : EntryKind::kOther);
+    } else {
+      RemoveName(listing, name);
+    }
   }
   listing.stamp = Stamp{w.device, w.inode, 0, 0, w.changes};
 }

@@ -189,8 +189,23 @@ class DirectoryIndex {
   Known& Look(const std::string& directory);
   // Every change to which directories have a watch entry or a listing
   // passes here: it ends what Look remembered.
-  void LayoutChanged() { ++layout_; }
+  void LayoutChanged() {
+    ++layout_;
+    ownChange_.listing = nullptr;
+  }
   void EraseListing(const std::string& directory);
+
+  // The machine's own last change to a watched listing, which its watch
+  // reports again: that report finds the listing showing it already, and
+  // leaves its names alone (the count of changes still counts it).
+  struct OwnChange {
+    const Listing* listing = nullptr;  // none once the layout changes
+    std::string name;
+  };
+  void NoteOwnChange(const Listing& listing, std::string_view name);
+  // True when the watch's report on `name` in `listing` is the first one of
+  // that name since the own change noted last; every report ends the note.
+  bool TakeOwnChange(const Listing& listing, std::string_view name);
 
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
   // Reads the listing of `directory`; none when it holds more entries than
@@ -240,6 +255,7 @@ class DirectoryIndex {
   std::uint64_t lookedLayout_ = 0;
   std::string lookedPath_;
   Known looked_;
+  OwnChange ownChange_;
   // A directory found too large to list: the stamp it had then (only its
   // device and inode count), and a descriptor of it to probe names from.
   struct Large {

@@ -126,6 +126,29 @@ TEST_P(ChangesSeen, AfterTheWatchQueueOverflows) {
   EXPECT_EQ(ReadAsOneOperation(machine.dos(), "C:\\WORK\\FIRST.TXT"), "error 2");
 }
 
+// The watch reports the machine's own create and delete again; what another
+// process does meanwhile still counts: a file made beside the created one
+// before the watch reports it, the created file removed and made again in
+// another case.
+TEST_P(ChangesSeen, AfterTheMachinesOwnChangesToTheSameName) {
+  ScriptedMachine machine({.changeNotice = GetParam()});
+  Dos& dos = machine.dos();
+  machine.WriteFile("work/KEEP.TXT", "k");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\OWN.TXT"), "error 2");
+  {
+    const DosStep step(dos);
+    EXPECT_EQ(dos.Open("C:\\WORK\\OWN.TXT", 0x02).error, DosError::kFileNotFound);
+    machine.WriteFile("work/beside.txt", "beside");
+    const auto created = dos.Create("C:\\WORK\\OWN.TXT", 0);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(dos.Close(created.value));
+  }
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\BESIDE.TXT"), "beside");
+  fs::remove(machine.HostPath("work/OWN.TXT"));
+  machine.WriteFile("work/own.txt", "theirs");
+  EXPECT_EQ(ReadAsOneOperation(dos, "C:\\WORK\\OWN.TXT"), "theirs");
+}
+
 INSTANTIATE_TEST_SUITE_P(Notice, ChangesSeen, BothNotices(), NoticeName);
 
 }  // namespace
