@@ -56,9 +56,9 @@ int ResolvedPath::At() const {
   return heldFd >= 0 ? heldFd : AT_FDCWD;
 }
 
-std::string ResolvedPath::AtPath() const {
-  if (heldFd < 0) return HostPath();
-  return existing ? *existing : name;
+ResolvedPath::AtPathText ResolvedPath::AtPath() const {
+  if (heldFd < 0) return AtPathText{HostPath(), nullptr};
+  return AtPathText{{}, existing ? &*existing : &name};
 }
 
 std::string_view PathResolver::FirstSpelling(const std::string& parent,
@@ -200,7 +200,7 @@ void PathResolver::ForgetRemembered(std::unordered_map<std::string, Remembered>:
   remembered_.erase(found);
 }
 
-bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
+bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result, const Remembered*& recalled) {
   // A path with the directory part of the last one goes by what that
   // resolved to, without looking its key up.
   Remembered* const last = parsed.last ? lastParsed_->remembered : nullptr;
@@ -227,6 +227,7 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result) {
   result.stamp = now;
   result.heldFd = kept.held.fd();
   KeepForLast(parsed, kept);
+  recalled = &kept;
   return true;
 }
 
@@ -397,23 +398,26 @@ bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result
     return false;
   }
   result.drive = samePath_.drive;
-  result.directory.assign(samePath_.directory);
-  result.name.assign(samePath_.name);
+  result.directory.assign(samePath_.kept->host);
+  result.name.assign(dosPath.substr(samePath_.nameAt, samePath_.nameLength));
   result.stamp = samePath_.stamp;
-  result.heldFd = samePath_.heldFd;
+  result.heldFd = samePath_.kept->held.fd();
   return true;
 }
 
-void PathResolver::KeepSamePath(std::string_view dosPath, const ResolvedPath& result) {
-  samePathKept_ = index_.InStep();
+void PathResolver::KeepSamePath(std::string_view dosPath, const Parsed& parsed,
+                                const Remembered& kept, const ResolvedPath& result) {
+  // A path parsed as behind the last directory part ends in its last
+  // component, which is then a part of `dosPath`.
+  samePathKept_ = index_.InStep() && parsed.last;
   if (!samePathKept_) return;
   samePath_.source.assign(dosPath);
   samePath_.stepStampsEpoch = index_.stepStampsEpoch();
   samePath_.drive = result.drive;
-  samePath_.directory.assign(result.directory);
-  samePath_.name.assign(result.name);
+  samePath_.kept = &kept;
+  samePath_.nameAt = static_cast<std::size_t>(parsed.name.data() - dosPath.data());
+  samePath_.nameLength = parsed.name.size();
   samePath_.stamp = result.stamp;
-  samePath_.heldFd = result.heldFd;
 }
 
 void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
@@ -438,8 +442,9 @@ bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& 
     return false;
   }
   result.name = parsed.name;
-  if (Recall(parsed, result)) {
-    KeepSamePath(dosPath, result);
+  const Remembered* recalled = nullptr;
+  if (Recall(parsed, result, recalled)) {
+    KeepSamePath(dosPath, parsed, *recalled, result);
     return true;
   }
   ResolveWalk(parsed, result);

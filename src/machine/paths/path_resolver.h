@@ -71,7 +71,13 @@ struct ResolvedPath {
   // The same entry for the *at calls: the directory they start from (the
   // held descriptor, else the working directory) and the path from there.
   int At() const;
-  std::string AtPath() const;
+  // The path is the name alone (no copy of it) when the directory is held.
+  struct AtPathText {
+    std::string joined;
+    const std::string* name = nullptr;
+    const char* c_str() const { return name != nullptr ? name->c_str() : joined.c_str(); }
+  };
+  AtPathText AtPath() const;
 };
 
 // What a resolution looks up besides the directory part of a path.
@@ -175,14 +181,15 @@ class PathResolver {
   // The whole resolution of the directory part, remembered when it succeeds.
   void ResolveWalk(const Parsed& parsed, ResolvedPath& result);
   // The directory part from memory; false when nothing valid is remembered.
-  bool Recall(const Parsed& parsed, ResolvedPath& result);
+  bool Recall(const Parsed& parsed, ResolvedPath& result, const Remembered*& recalled);
   // Everything but the look-up of the last component; false when the
   // directory part was not found.
   bool ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result);
   // The same path as the last one Recall found in this step, while the
   // index's step stamps stay as they were: what it came to then.
   bool RecallSamePath(std::string_view dosPath, ResolvedPath& result) const;
-  void KeepSamePath(std::string_view dosPath, const ResolvedPath& result);
+  void KeepSamePath(std::string_view dosPath, const Parsed& parsed, const Remembered& kept,
+                    const ResolvedPath& result);
   void LookUpLast(ResolvedPath& result);
   // The last component among the case variants in the directory's index.
   void LookUpVariants(ResolvedPath& result);
@@ -211,14 +218,16 @@ class PathResolver {
   bool descriptorsGivenUp_ = false;
   std::optional<ParsedDirectory> lastParsed_;
   // What RecallSamePath gives back, valid while `samePathKept_`.
+  // `kept` stays in remembered_ while samePathKept_: any resolution of
+  // another path, and any change to what is remembered, ends it first.
   struct SamePath {
     std::string source;
     std::uint64_t stepStampsEpoch = 0;
     std::uint8_t drive = 0;
-    std::string directory;
-    std::string name;
+    const Remembered* kept = nullptr;
+    std::size_t nameAt = 0;  // the last component in `source`
+    std::size_t nameLength = 0;
     std::optional<DirectoryStamp> stamp;
-    int heldFd = -1;
   };
   SamePath samePath_;
   bool samePathKept_ = false;
