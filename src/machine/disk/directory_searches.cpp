@@ -105,7 +105,7 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
   // exists (no read of the directory), else every name of the directory.
   std::vector<std::string>& listed = searchNames_;
   listed.clear();
-  struct stat info {};
+  struct stat listedInfo {};
   if (!exactFound && !wildcard) {
     const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
     listed = index.CaseVariants(resolved.directory, resolved.name, false, known);
@@ -123,12 +123,11 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
     const bool exact = exactFound && name == resolved.name;
     if (!IsVisibleDosName(name) || !(exact || MatchesDosPattern(resolved.name, name))) continue;
     if (DosDeviceNamed(name)) continue;  // DOS reads the name as the device
-    if (exact) {
-      info = exactInfo;
-    } else if (const std::string hostPath = resolved.directory + "/" + name;
-               ::lstat(hostPath.c_str(), &info) != 0) {
-      continue;
+    if (!exact) {
+      const std::string hostPath = resolved.directory + "/" + name;
+      if (::lstat(hostPath.c_str(), &listedInfo) != 0) continue;
     }
+    const struct stat& info = exact ? exactInfo : listedInfo;
     FoundEntry entry;
     if (S_ISDIR(info.st_mode)) {
       if ((attributes & kAttributeDirectory) == 0) continue;
