@@ -67,6 +67,13 @@ const ChangeCase kChanges[] = {
        m.WriteFile("top/data/F.txt", "new");
      },
      "error 3"},
+    {"a link on the path removed",
+     [](ScriptedMachine& m) {
+       m.WriteFile("real/data/f.txt", "f");
+       fs::create_directory_symlink(m.HostPath("real"), m.HostPath("link"));
+     },
+     "C:\\LINK\\DATA\\F.TXT", "f", [](ScriptedMachine& m) { fs::remove(m.HostPath("link")); },
+     "error 3"},
     {"a directory removed", [](ScriptedMachine& m) { m.WriteFile("top/data/f.txt", "f"); },
      "C:\\TOP\\DATA\\F.TXT", "f", [](ScriptedMachine& m) { fs::remove_all(m.HostPath("top")); },
      "error 3"},
