@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 namespace morvalen::machine {
 namespace {
@@ -53,6 +55,29 @@ std::pair<std::uint16_t, std::uint16_t> DosDateTime(std::int64_t seconds) {
   return {date, time};
 }
 
+// The attribute byte a search reports for an entry, or none when the entry
+// is not reported: a directory only when `attributes` asks for directories,
+// a regular file always, anything else never.
+std::optional<std::uint8_t> EntryAttribute(const struct stat& info, std::uint16_t attributes) {
+  if (S_ISDIR(info.st_mode)) {
+    if ((attributes & kAttributeDirectory) == 0) return std::nullopt;
+    return kAttributeDirectory;
+  }
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  std::uint8_t attribute = kAttributeArchive;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attribute |= kAttributeReadOnly;
+  return attribute;
+}
+
+// The size a search reports: the host's, at most 0xFFFFFFFF.
+std::uint32_t EntrySize(const struct stat& info) {
+  return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFU : static_cast<std::uint32_t>(info.st_size);
+}
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 }  // namespace
 
 std::span<std::uint8_t, kFindBufferSize> DirectorySearches::TransferArea() {
@@ -62,23 +87,67 @@ std::span<std::uint8_t, kFindBufferSize> DirectorySearches::TransferArea() {
 
 void DirectorySearches::FillTransferArea(const FoundEntry& entry, std::uint32_t searchId,
                                          std::size_t index) {
+  FillEntry(entry.name, entry.attribute, entry.size, entry.modified, searchId, index);
+}
+
+void DirectorySearches::FillEntry(std::string_view upperName, std::uint8_t attribute,
+                                  std::uint32_t size, std::int64_t modified, std::uint32_t searchId,
+                                  std::size_t index) {
   const std::span<std::uint8_t, kFindBufferSize> area = TransferArea();
   std::fill(area.begin() + kStateIndex, area.end(), std::uint8_t{0});
   Put16(area, kStateIndex, static_cast<std::uint32_t>(index & 0xFFFF));
   Put32(area, kStateSearchId, searchId);
-  area[kFindAttributeOffset] = entry.attribute;
-  if (!lastDateTimeKnown_ || lastModified_ != entry.modified) {
-    lastDateTime_ = DosDateTime(entry.modified);
-    lastModified_ = entry.modified;
+  area[kFindAttributeOffset] = attribute;
+  if (!lastDateTimeKnown_ || lastModified_ != modified) {
+    lastDateTime_ = DosDateTime(modified);
+    lastModified_ = modified;
     lastDateTimeKnown_ = true;
   }
   const auto [date, time] = lastDateTime_;
   Put16(area, kFindTimeOffset, time);
   Put16(area, kFindDateOffset, date);
-  Put32(area, kFindSizeOffset, entry.size);
-  const std::size_t length = std::min<std::size_t>(entry.name.size(), 12);
-  std::copy_n(entry.name.begin(), length, area.begin() + kFindNameOffset);
+  Put32(area, kFindSizeOffset, size);
+  const std::size_t length = std::min<std::size_t>(upperName.size(), 12);
+  std::copy_n(upperName.begin(), length, area.begin() + kFindNameOffset);
   area[kFindNameOffset + length] = 0;
+}
+
+std::uint32_t DirectorySearches::StartSearch(std::uint8_t drive, std::string_view upperPattern,
+                                             std::uint16_t attributes) {
+  const std::span<std::uint8_t, kFindBufferSize> area = TransferArea();
+  std::fill(area.begin(), area.end(), std::uint8_t{0});
+  area[kStateDrive] = static_cast<std::uint8_t>(drive + 1);
+  const std::size_t dot = upperPattern.find('.');
+  const std::string_view stem = upperPattern.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view{} : upperPattern.substr(dot + 1);
+  for (std::size_t i = 0; i < 11; ++i) {
+    const std::string_view field = i < 8 ? stem : extension;
+    const std::size_t at = i < 8 ? i : i - 8;
+    area[kStatePattern + i] = at < field.size() ? static_cast<std::uint8_t>(field[at]) : ' ';
+  }
+  area[kStateAttributes] = static_cast<std::uint8_t>(attributes & 0xFF);
+  if (searches_.size() >= kMaxSearches) searches_.erase(searches_.begin());
+  return nextSearchId_++;
+}
+
+SearchStart DirectorySearches::FirstExact(const ResolvedPath& resolved, std::uint16_t attributes,
+                                          const struct stat& info) {
+  // The exact name matches itself; it is still found only as a visible DOS
+  // name that is no device, of a kind the attributes let through.
+  const std::string_view name = resolved.name;
+  if (!IsVisibleDosName(name) || DosDeviceNamed(name)) return SearchStart::kNoMatch;
+  const std::optional<std::uint8_t> attribute = EntryAttribute(info, attributes);
+  if (!attribute) return SearchStart::kNoMatch;
+  // A visible DOS name takes at most 12 characters.
+  std::array<char, 12> upper{};
+  const std::size_t length = std::min(name.size(), upper.size());
+  for (std::size_t i = 0; i < length; ++i) upper[i] = UpperChar(name[i]);
+  const std::string_view upperName(upper.data(), length);
+  const std::uint32_t id = StartSearch(resolved.drive, upperName, attributes);
+  FillEntry(upperName, *attribute, EntrySize(info), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            id, 0);
+  return SearchStart::kFound;
 }
 
 SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t attributes,
@@ -86,8 +155,6 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
   const bool wildcard = HasWildcard(resolved.name);
   // Without a wildcard the exact name is asked for first: when it exists the
   // search needs neither the directory's listing nor a second stat of it.
-  struct stat exactInfo {};
-  bool exactFound = false;
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
     std::string& exact = searchPath_;
     exact.assign(resolved.directory).append("/").append(resolved.name);
@@ -95,74 +162,42 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
     const std::string& from = resolved.heldFd >= 0 ? resolved.name : exact;
-    exactFound = ::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exactFound) index.KeepStepEntry(exact, exactInfo);
+    struct stat exactInfo {};
+    if (::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0) {
+      index.KeepStepEntry(exact, exactInfo);
+      return FirstExact(resolved, attributes, exactInfo);
+    }
   }
   if (!resolved.DirectoryFound()) return SearchStart::kDirectoryMissing;
   if (resolved.name.empty()) return SearchStart::kNoMatch;
 
-  // The candidates: the exact name alone when there is no wildcard and it
-  // exists (no read of the directory), else every name of the directory.
+  // The candidates: the case variants of the name when there is no
+  // wildcard, else every name of the directory.
   std::vector<std::string>& listed = searchNames_;
-  listed.clear();
-  struct stat listedInfo {};
-  if (!exactFound && !wildcard) {
+  if (!wildcard) {
     const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
     listed = index.CaseVariants(resolved.directory, resolved.name, false, known);
-  } else if (!exactFound) {
+  } else {
     listed = index.Names(resolved.directory);
   }
-  const std::span<const std::string> names =
-      exactFound ? std::span<const std::string>(&resolved.name, 1) : std::span(listed);
 
   Search& search = searchMatches_;
   search.entries.clear();
   search.next = 0;
-  for (const std::string& name : names) {
-    // The exact name matches itself, whatever it is.
-    const bool exact = exactFound && name == resolved.name;
-    if (!IsVisibleDosName(name) || !(exact || MatchesDosPattern(resolved.name, name))) continue;
+  struct stat info {};
+  for (const std::string& name : listed) {
+    if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
     if (DosDeviceNamed(name)) continue;  // DOS reads the name as the device
-    if (!exact) {
-      const std::string hostPath = resolved.directory + "/" + name;
-      if (::lstat(hostPath.c_str(), &listedInfo) != 0) continue;
-    }
-    const struct stat& info = exact ? exactInfo : listedInfo;
-    FoundEntry entry;
-    if (S_ISDIR(info.st_mode)) {
-      if ((attributes & kAttributeDirectory) == 0) continue;
-      entry.attribute = kAttributeDirectory;
-    } else if (S_ISREG(info.st_mode)) {
-      entry.attribute = kAttributeArchive;
-      if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        entry.attribute |= kAttributeReadOnly;
-    } else {
-      continue;
-    }
-    entry.name = UpperAscii(name);
-    entry.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFU : static_cast<std::uint32_t>(info.st_size);
-    entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    search.entries.push_back(std::move(entry));
+    const std::string hostPath = resolved.directory + "/" + name;
+    if (::lstat(hostPath.c_str(), &info) != 0) continue;
+    const std::optional<std::uint8_t> attribute = EntryAttribute(info, attributes);
+    if (!attribute) continue;
+    search.entries.push_back(FoundEntry{UpperAscii(name), *attribute, EntrySize(info),
+                                        static_cast<std::int64_t>(info.st_mtim.tv_sec)});
   }
   if (search.entries.empty()) return SearchStart::kNoMatch;
 
-  const std::span<std::uint8_t, kFindBufferSize> area = TransferArea();
-  std::fill(area.begin(), area.end(), std::uint8_t{0});
-  area[kStateDrive] = static_cast<std::uint8_t>(resolved.drive + 1);
-  const std::string upper = UpperAscii(resolved.name);
-  const std::size_t dot = upper.find('.');
-  const std::string_view stem = std::string_view(upper).substr(0, dot);
-  const std::string_view extension =
-      dot == std::string::npos ? std::string_view{} : std::string_view(upper).substr(dot + 1);
-  for (std::size_t i = 0; i < 11; ++i) {
-    const std::string_view field = i < 8 ? stem : extension;
-    const std::size_t at = i < 8 ? i : i - 8;
-    area[kStatePattern + i] = at < field.size() ? static_cast<std::uint8_t>(field[at]) : ' ';
-  }
-  area[kStateAttributes] = static_cast<std::uint8_t>(attributes & 0xFF);
-
-  const std::uint32_t id = nextSearchId_++;
-  if (searches_.size() >= kMaxSearches) searches_.erase(searches_.begin());
+  const std::uint32_t id = StartSearch(resolved.drive, UpperAscii(resolved.name), attributes);
   search.next = 1;
   FillTransferArea(search.entries.front(), id, 0);
   if (search.entries.size() > 1) searches_.emplace(id, std::move(search));

@@ -4,12 +4,15 @@
 // modification second seen last.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,18 @@ class DirectorySearches {
   };
 
   void FillTransferArea(const FoundEntry& entry, std::uint32_t searchId, std::size_t index);
+  // Writes one entry to the transfer area, behind the search state.
+  void FillEntry(std::string_view upperName, std::uint8_t attribute, std::uint32_t size,
+                 std::int64_t modified, std::uint32_t searchId, std::size_t index);
+  // Writes the search state of a new search (drive, pattern, attributes) to
+  // a cleared transfer area, makes room among the searches kept, and gives
+  // the new search's number.
+  std::uint32_t StartSearch(std::uint8_t drive, std::string_view upperPattern,
+                            std::uint16_t attributes);
+  // 4Eh when the pattern names an existing entry exactly (`info` is what
+  // lstat told of it): at most that entry, written to the area directly.
+  SearchStart FirstExact(const ResolvedPath& resolved, std::uint16_t attributes,
+                         const struct stat& info);
 
   std::map<std::uint32_t, Search> searches_;
   std::uint32_t nextSearchId_ = 1;

@@ -20,6 +20,7 @@
 
 #include "machine/paths/directory_watch.h"
 #include "machine/paths/held_directory.h"
+#include "machine/paths/name_hash_slots.h"
 
 namespace morvalen::machine {
 
@@ -160,7 +161,7 @@ class DirectoryIndex {
     // Entries by a hash of their upper-cased name (no copy of the name is
     // kept: a directory of 100,000 names is listed without a string made
     // per name).
-    std::unordered_multimap<std::uint64_t, std::uint32_t> byUpper;
+    NameHashSlots byUpper;
     // Entries by their DOS form, made the first time a directory component
     // is looked up by it.
     std::unordered_map<std::string, std::vector<std::size_t>> byDosForm;

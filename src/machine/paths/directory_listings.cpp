@@ -36,7 +36,7 @@ std::uint64_t UpperHash(std::string_view name) {
 
 void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash) {
   const auto index = static_cast<std::uint32_t>(listing.entries.size());
-  listing.byUpper.emplace(upperHash, index);
+  listing.byUpper.Insert(upperHash, index);
   if (listing.dosFormsMade) {
     const std::string form = HostNameDosForm(entry.name);
     if (!form.empty()) listing.byDosForm[form].push_back(index);
@@ -48,37 +48,33 @@ void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind 
   // A name already listed is not listed twice (the machine's own create is
   // noted at once and reported by the watch again).
   const std::uint64_t hash = UpperHash(name);
-  const auto [first, last] = listing.byUpper.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    const Entry& entry = listing.entries[it->second];
-    if (!entry.removed && entry.name == name) return;
-  }
+  bool listed = false;
+  listing.byUpper.ForEach(hash, [&](std::uint32_t index) {
+    const Entry& entry = listing.entries[index];
+    listed = listed || (!entry.removed && entry.name == name);
+  });
+  if (listed) return;
   // Only a name with a DOS form can stand for a DOS path component.
   if (!HasDosForm(name)) return;
   AddEntry(listing, Entry{std::string(name), kind, false}, hash);
 }
 
 void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
-  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
-  for (auto it = first; it != last;) {
-    Entry& entry = listing.entries[it->second];
-    if (entry.name == name) {
-      entry.removed = true;
-      it = listing.byUpper.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  listing.byUpper.EraseIf(UpperHash(name), [&](std::uint32_t index) {
+    Entry& entry = listing.entries[index];
+    if (entry.name != name) return false;
+    entry.removed = true;
+    return true;
+  });
 }
 
 std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listing,
                                                             std::string_view name) {
   std::vector<std::uint32_t> indexes;
-  const auto [first, last] = listing.byUpper.equal_range(UpperHash(name));
-  for (auto it = first; it != last; ++it) {
-    const Entry& entry = listing.entries[it->second];
-    if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(it->second);
-  }
+  listing.byUpper.ForEach(UpperHash(name), [&](std::uint32_t index) {
+    const Entry& entry = listing.entries[index];
+    if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(index);
+  });
   std::sort(indexes.begin(), indexes.end());
   return indexes;
 }
@@ -156,7 +152,9 @@ std::optional<DirectoryIndex::Listing> DirectoryIndex::ReadListing(const std::st
   large_.erase(directory);  // no longer too large to list
   // Room for the files a run makes beside the entries, so that noting them
   // does not move every entry.
-  listing.entries.reserve(listing.entries.size() + listing.entries.size() / 4 + kOwnFilesRoom);
+  const std::size_t room = listing.entries.size() + listing.entries.size() / 4 + kOwnFilesRoom;
+  listing.entries.reserve(room);
+  listing.byUpper.Reserve(room);
   return listing;
 }
 
