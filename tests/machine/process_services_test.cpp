@@ -174,6 +174,32 @@ TEST(StandardOutput, BytesKeepTheirOrderAndAFailureIsRemembered) {
   EXPECT_TRUE(host.StdoutFailed());
 }
 
+// Bytes one at a time reach the host a full batch at a time, in order with
+// longer writes; once handle 1 is closed, a write to it is refused.
+TEST(StandardOutput, GoesOutInBatchesUntilHandleOneIsClosed) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  std::string expected;
+  for (int i = 0; i < 4095; ++i) {
+    expected += static_cast<char>('a' + i % 26);
+    ASSERT_EQ(dos.Write(1, Bytes(expected.substr(expected.size() - 1))).value, 1);
+  }
+  EXPECT_EQ(machine.OutputOnDisk(), "");  // held back
+  expected += '!';
+  dos.Write(1, Bytes("!"));
+  EXPECT_EQ(machine.OutputOnDisk(), expected);  // the batch was full
+  dos.Write(1, Bytes("x"));
+  dos.Write(1, Bytes("yz"));
+  EXPECT_EQ(machine.OutputOnDisk(), expected);
+  expected += "xyz";
+  EXPECT_EQ(machine.Output(), expected);
+
+  EXPECT_TRUE(dos.Close(1));
+  EXPECT_EQ(dos.Write(1, Bytes("w")).error, DosError::kInvalidHandle);
+  EXPECT_EQ(dos.GetExtendedError().error, DosError::kInvalidHandle);
+  EXPECT_EQ(machine.Output(), expected);
+}
+
 TEST(Files, WriteSeekAndCutAtThePointer) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();

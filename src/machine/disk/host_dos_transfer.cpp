@@ -40,6 +40,16 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
 }
 
 DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
+  // The bytes of the program's lines, one at a time to standard output
+  // held for the host: no look-up, nothing the other roads need.
+  if (handle == 1 && bytes.size() == 1 && stdoutHeld_ && !DivideSignalWaiting() &&
+      stdout_.TryAppend(bytes.front())) {
+    return DosResult<std::uint16_t>::Ok(1);
+  }
+  return WriteHandle(handle, bytes);
+}
+
+DosResult<std::uint16_t> HostDos::WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
@@ -49,26 +59,22 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     ConsoleOut(bytes.first(count));
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
   }
-  if (file->console && !file->standard) {
-    ConsoleDeviceOut(bytes.first(count));
+  return WriteFile(*file, bytes.first(count));
+}
+
+DosResult<std::uint16_t> HostDos::WriteFile(OpenFile& file, std::span<const std::uint8_t> bytes) {
+  const std::size_t count = bytes.size();
+  if (file.console && !file.standard) {
+    ConsoleDeviceOut(bytes);
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
   }
-  file->written = true;
-  if (count == 0) {
-    // A count of 0 cuts the file at the pointer.
-    if (file->charDevice) return DosResult<std::uint16_t>::Ok(0);
-    const off_t position =
-        file->positioned ? static_cast<off_t>(file->position) : ::lseek(file->fd, 0, SEEK_CUR);
-    if (position >= 0 && ::ftruncate(file->fd, position) == 0)
-      return DosResult<std::uint16_t>::Ok(0);
-    if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
-    return Fail<std::uint16_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
-  }
+  file.written = true;
+  if (count == 0) return CutAtPointer(file);
   std::size_t done = 0;
   for (int attempt = 0; done < count;) {
-    const ssize_t n = file->positioned ? ::pwrite(file->fd, bytes.data() + done, count - done,
-                                                  file->position + static_cast<std::int64_t>(done))
-                                       : ::write(file->fd, bytes.data() + done, count - done);
+    const ssize_t n = file.positioned ? ::pwrite(file.fd, bytes.data() + done, count - done,
+                                                 file.position + static_cast<std::int64_t>(done))
+                                      : ::write(file.fd, bytes.data() + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -77,8 +83,8 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     if (n == 0) break;
     const int hostErrno = errno;
     if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
-                                       file->drive, attempt, HostCall{"write", {}});
+    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file.charDevice,
+                                       file.drive, attempt, HostCall{"write", {}});
     if (failure.shortCount) break;
     if (failure.retry) {
       ++attempt;
@@ -86,14 +92,35 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     }
     return Fail<std::uint16_t>(failure);
   }
-  if (file->positioned) file->position += static_cast<std::int64_t>(done);
+  if (file.positioned) file.position += static_cast<std::int64_t>(done);
   return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(done));
+}
+
+DosResult<std::uint16_t> HostDos::CutAtPointer(const OpenFile& file) {
+  // A count of 0 cuts the file at the pointer.
+  if (file.charDevice) return DosResult<std::uint16_t>::Ok(0);
+  const off_t position =
+      file.positioned ? static_cast<off_t>(file.position) : ::lseek(file.fd, 0, SEEK_CUR);
+  if (position >= 0 && ::ftruncate(file.fd, position) == 0) return DosResult<std::uint16_t>::Ok(0);
+  if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
+  return Fail<std::uint16_t>(HostFailed(errno, HostActivity::kOther, true, file.drive, 0));
 }
 
 DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
+  if (file->positioned && method == SeekMethod::kFromStart) {
+    // The common move, to a record of a file the machine opened: the
+    // pointer lives here, and from the start the distance is unsigned.
+    const auto target = static_cast<std::uint32_t>(offset);
+    file->position = target;
+    return DosResult<std::uint32_t>::Ok(target);
+  }
+  return SeekHost(*file, method, offset);
+}
+
+DosResult<std::uint32_t> HostDos::SeekHost(OpenFile& file, SeekMethod method, std::int32_t offset) {
   int whence = SEEK_SET;
   off_t distance = static_cast<off_t>(offset);
   switch (method) {
@@ -110,23 +137,23 @@ DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::in
     default:
       return Fail<std::uint32_t>(DosError::kInvalidFunction);
   }
-  if (file->charDevice) return DosResult<std::uint32_t>::Ok(0);
-  if (file->positioned && whence != SEEK_END) {
+  if (file.charDevice) return DosResult<std::uint32_t>::Ok(0);
+  if (file.positioned && whence != SEEK_END) {
     // The pointer of a regular file lives here; the host is asked only
     // where the end of the file is.
-    const std::int64_t target = (whence == SEEK_CUR ? file->position : 0) + distance;
+    const std::int64_t target = (whence == SEEK_CUR ? file.position : 0) + distance;
     if (target < 0) {
-      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file->drive, 0));
+      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file.drive, 0));
     }
-    file->position = target;
+    file.position = target;
     return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(target));
   }
-  const off_t position = ::lseek(file->fd, distance, whence);
+  const off_t position = ::lseek(file.fd, distance, whence);
   if (position < 0) {
     if (errno == ESPIPE) return DosResult<std::uint32_t>::Ok(0);
-    return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
+    return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file.drive, 0));
   }
-  if (file->positioned) file->position = position;
+  if (file.positioned) file.position = position;
   return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(position));
 }
 
@@ -138,7 +165,10 @@ DosStatus HostDos::Close(Handle handle) {
   handles_.Remove(handle, closing);
   if (closing.standard) {
     // The host descriptor belongs to whoever started the program.
-    if (handle == 1) stdout_.Flush();
+    if (handle == 1) {
+      stdoutHeld_ = false;
+      stdout_.Flush();
+    }
     return DosOk();
   }
   if (::close(closing.fd) != 0 && errno != EINTR) {

@@ -11,6 +11,8 @@
 // terminal is put back.
 #pragma once
 
+#include <atomic>
+
 #include "machine/vectors.h"
 
 namespace morvalen::machine {
@@ -27,7 +29,19 @@ class DivideSignalRoute {
   const VectorTable* previousTable_;
 };
 
-// Enters vector 00h's handler if a SIGFPE arrived since the last call.
-void TakeDivideSignal();
+// Set by the SIGFPE handler; taken by the next DOS service.
+extern std::atomic<int> divideSignalWaiting;
+
+// Enters vector 00h's handler for the SIGFPE that arrived.
+void TakeWaitingDivideSignal();
+
+// Enters vector 00h's handler if a SIGFPE arrived since the last call. Every
+// service asks, so the question is a load where it is asked.
+inline bool DivideSignalWaiting() {
+  return divideSignalWaiting.load(std::memory_order_relaxed) != 0;
+}
+inline void TakeDivideSignal() {
+  if (DivideSignalWaiting()) TakeWaitingDivideSignal();
+}
 
 }  // namespace morvalen::machine
