@@ -151,10 +151,18 @@ class HostDos final : public Dos {
   // that the common roads need no room of their own.
   [[gnu::noinline]] DosResult<std::uint16_t> WriteHandle(Handle handle,
                                                          std::span<const std::uint8_t> bytes);
-  DosResult<std::uint16_t> WriteFile(OpenFile& file, std::span<const std::uint8_t> bytes);
+  // Writes 1 to FFFFh bytes to a file whose pointer the machine keeps.
+  [[gnu::noinline]] DosResult<std::uint16_t> WriteAtPointer(OpenFile& file,
+                                                            std::span<const std::uint8_t> bytes);
+  // Goes on with a write to a file or device whose first host write came
+  // to `n`.
+  [[gnu::noinline]] DosResult<std::uint16_t> WriteRest(OpenFile& file,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       ssize_t n);
   DosResult<std::uint16_t> CutAtPointer(const OpenFile& file);
-  [[gnu::noinline]] DosResult<std::uint32_t> SeekHost(OpenFile& file, SeekMethod method,
-                                                      std::int32_t offset);
+  [[gnu::noinline]] DosResult<std::uint32_t> SeekHandle(Handle handle, SeekMethod method,
+                                                        std::int32_t offset);
+  DosResult<std::uint32_t> SeekHost(OpenFile& file, SeekMethod method, std::int32_t offset);
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
   static int OpenFlags(std::uint8_t access);

@@ -1,5 +1,5 @@
-// HostDos: reading (3Fh), writing (40h) and moving the file pointer (42h)
-// of an open handle, and closing it (3Eh).
+// HostDos: reading (3Fh) and moving the file pointer (42h) of an open
+// handle, and closing it (3Eh).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,84 +39,24 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
   }
 }
 
-DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
-  // The bytes of the program's lines, one at a time to standard output
-  // held for the host: no look-up, nothing the other roads need.
-  if (handle == 1 && bytes.size() == 1 && stdoutHeld_ && !DivideSignalWaiting() &&
-      stdout_.TryAppend(bytes.front())) {
-    return DosResult<std::uint16_t>::Ok(1);
-  }
-  return WriteHandle(handle, bytes);
-}
-
-DosResult<std::uint16_t> HostDos::WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) {
-  TakeDivideSignal();
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
-  if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
-  const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
-  if (handle == 1 && file->standard) {
-    ConsoleOut(bytes.first(count));
-    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
-  }
-  return WriteFile(*file, bytes.first(count));
-}
-
-DosResult<std::uint16_t> HostDos::WriteFile(OpenFile& file, std::span<const std::uint8_t> bytes) {
-  const std::size_t count = bytes.size();
-  if (file.console && !file.standard) {
-    ConsoleDeviceOut(bytes);
-    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
-  }
-  file.written = true;
-  if (count == 0) return CutAtPointer(file);
-  std::size_t done = 0;
-  for (int attempt = 0; done < count;) {
-    const ssize_t n = file.positioned ? ::pwrite(file.fd, bytes.data() + done, count - done,
-                                                 file.position + static_cast<std::int64_t>(done))
-                                      : ::write(file.fd, bytes.data() + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) break;
-    const int hostErrno = errno;
-    if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file.charDevice,
-                                       file.drive, attempt, HostCall{"write", {}});
-    if (failure.shortCount) break;
-    if (failure.retry) {
-      ++attempt;
-      continue;
-    }
-    return Fail<std::uint16_t>(failure);
-  }
-  if (file.positioned) file.position += static_cast<std::int64_t>(done);
-  return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(done));
-}
-
-DosResult<std::uint16_t> HostDos::CutAtPointer(const OpenFile& file) {
-  // A count of 0 cuts the file at the pointer.
-  if (file.charDevice) return DosResult<std::uint16_t>::Ok(0);
-  const off_t position =
-      file.positioned ? static_cast<off_t>(file.position) : ::lseek(file.fd, 0, SEEK_CUR);
-  if (position >= 0 && ::ftruncate(file.fd, position) == 0) return DosResult<std::uint16_t>::Ok(0);
-  if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
-  return Fail<std::uint16_t>(HostFailed(errno, HostActivity::kOther, true, file.drive, 0));
-}
-
 DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
+  // The common move, to a record of a file the machine opened: the pointer
+  // lives here, and from the start the distance is unsigned.
+  if (method == SeekMethod::kFromStart && !DivideSignalWaiting()) {
+    if (OpenFile* file = Find(handle); file != nullptr && file->positioned) {
+      const auto target = static_cast<std::uint32_t>(offset);
+      file->position = target;
+      return DosResult<std::uint32_t>::Ok(target);
+    }
+  }
+  return SeekHandle(handle, method, offset);
+}
+
+DosResult<std::uint32_t> HostDos::SeekHandle(Handle handle, SeekMethod method,
+                                             std::int32_t offset) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
-  if (file->positioned && method == SeekMethod::kFromStart) {
-    // The common move, to a record of a file the machine opened: the
-    // pointer lives here, and from the start the distance is unsigned.
-    const auto target = static_cast<std::uint32_t>(offset);
-    file->position = target;
-    return DosResult<std::uint32_t>::Ok(target);
-  }
   return SeekHost(*file, method, offset);
 }
 
