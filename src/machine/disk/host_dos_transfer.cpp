@@ -101,9 +101,12 @@ DosStatus HostDos::Close(Handle handle) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
-  const OpenFile closing = *file;
-  handles_.Remove(handle, closing);
-  if (closing.standard) {
+  const int fd = file->fd;
+  const bool standard = file->standard;
+  const bool onDisk = !file->charDevice;
+  const std::uint8_t drive = file->drive;
+  handles_.Remove(handle, *file);
+  if (standard) {
     // The host descriptor belongs to whoever started the program.
     if (handle == 1) {
       stdoutHeld_ = false;
@@ -111,10 +114,8 @@ DosStatus HostDos::Close(Handle handle) {
     }
     return DosOk();
   }
-  if (::close(closing.fd) != 0 && errno != EINTR) {
-    const Failure failure =
-        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
-    return Fail<Nothing>(failure);
+  if (::close(fd) != 0 && errno != EINTR) {
+    return Fail<Nothing>(HostFailed(errno, HostActivity::kOther, onDisk, drive, 0));
   }
   return DosOk();
 }

@@ -57,7 +57,7 @@ class OpenHandles {
   // True when the sharing modes of `wanted` and of an open file of the
   // same device and inode deny each other's access.
   bool SharingConflict(const OpenFile& wanted);
-  // Takes out the handle being closed; `closing` is a copy of its entry.
+  // Takes out the handle being closed; `closing` is its entry, gone after.
   void Remove(Handle handle, const OpenFile& closing) {
     if (!closing.standard) ForgetIdentity(handle, closing);
     handles_.erase(handle);
