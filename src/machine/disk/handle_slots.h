@@ -48,14 +48,12 @@ class HandleSlots {
     std::size_t at_;
   };
 
-  // The value of `handle`, made (default) when there is none.
-  Value& operator[](std::uint16_t handle) {
+  // Gives `handle` the value `value`.
+  Value& Put(std::uint16_t handle, const Value& value) {
     while (handle / kBlock >= blocks_.size()) blocks_.push_back(std::make_unique<Block>());
     std::optional<Entry>& slot = (*blocks_[handle / kBlock])[handle % kBlock];
-    if (!slot) {
-      slot.emplace(handle, Value{});
-      ++count_;
-    }
+    if (!slot) ++count_;
+    slot.emplace(handle, value);
     return slot->second;
   }
   // The value of a handle that has one.

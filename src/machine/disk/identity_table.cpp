@@ -33,13 +33,17 @@ void IdentityTable::LayOut(std::size_t live) {
 }
 
 void IdentityTable::Add(Handle handle, std::uint64_t device, std::uint64_t inode) {
+  if (handle >= slotOf_.size() || (used_ + 1) * 4 > slots_.size() * 3) MakeRoom(handle);
+  Place(Slot{device, inode, handle, State::kLive});
+  ++live_;
+}
+
+void IdentityTable::MakeRoom(Handle handle) {
   // Handles come mostly in rising order: the room for them doubles.
   if (handle >= slotOf_.size()) {
     slotOf_.resize(std::max(std::size_t{handle} + 1, slotOf_.size() * 2), kNowhere);
   }
   if ((used_ + 1) * 4 > slots_.size() * 3) LayOut(live_ + 1);
-  Place(Slot{device, inode, handle, State::kLive});
-  ++live_;
 }
 
 void IdentityTable::Remove(Handle handle) {

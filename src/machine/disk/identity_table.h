@@ -56,7 +56,9 @@ class IdentityTable {
     mixed ^= mixed >> 29;
     return static_cast<std::size_t>(mixed) & mask;
   }
-  // Lays the live entries out afresh in a room for `live` more than now.
+  // Room in `slotOf_` for `handle`, and in the table for one more entry.
+  void MakeRoom(Handle handle);
+  // Lays the live entries out afresh, in room for `live` of them.
   void LayOut(std::size_t live);
   void Place(const Slot& entry);
 

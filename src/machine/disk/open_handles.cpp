@@ -27,14 +27,14 @@ std::uint32_t OpenHandles::Identify(OpenFile& file) {
 
 void OpenHandles::EnterStandard(Handle handle, OpenFile file) {
   Identify(file);
-  handles_[handle] = file;
+  handles_.Put(handle, file);
 }
 
 Handle OpenHandles::Register(int fd, OpenFile file, bool identified) {
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
   const auto handle = static_cast<Handle>(fd);
-  handles_[handle] = file;
+  handles_.Put(handle, file);
   if (file.identified) {
     byIdentity_.Add(handle, file.device, file.inode);
   } else {
