@@ -31,9 +31,11 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
     if (handle == 1 && bytes.size() == 1 && stdoutHeld_ && stdout_.TryAppend(bytes.front())) {
       return DosResult<std::uint16_t>::Ok(1);
     }
+    // A file whose pointer the machine keeps is a regular file the machine
+    // opened: neither standard output nor a device.
     OpenFile* file = Find(handle);
-    if (file != nullptr && file->positioned && !file->console && file->access != 0 &&
-        !bytes.empty() && bytes.size() <= kLargestCount) {
+    if (file != nullptr && file->positioned && file->access != 0 && !bytes.empty() &&
+        bytes.size() <= kLargestCount) {
       return WriteAtPointer(*file, bytes);
     }
   }

@@ -35,11 +35,12 @@ extern std::atomic<int> divideSignalWaiting;
 // Enters vector 00h's handler for the SIGFPE that arrived.
 void TakeWaitingDivideSignal();
 
-// Enters vector 00h's handler if a SIGFPE arrived since the last call. Every
-// service asks, so the question is a load where it is asked.
+// True when a SIGFPE arrived that no service has taken yet. Every service
+// asks, so the question is a load where it is asked.
 inline bool DivideSignalWaiting() {
   return divideSignalWaiting.load(std::memory_order_relaxed) != 0;
 }
+// Enters vector 00h's handler if a SIGFPE arrived since the last call.
 inline void TakeDivideSignal() {
   if (DivideSignalWaiting()) TakeWaitingDivideSignal();
 }
