@@ -50,7 +50,8 @@ std::optional<DosVersion> ParseDosVersion(std::string_view text) {
   return DosVersion{*major, *minor};
 }
 
-HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard) {
+HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard, bool inputTerminal,
+                                bool outputTerminal) {
   HostDosConfig config;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     config.environment.emplace_back(*entry);
@@ -70,8 +71,8 @@ HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard) {
     if (auto parsed = ParseDosVersion(version)) config.version = *parsed;
   }
   if (const char* trace = std::getenv("MORVALEN_TRACE")) config.traceFile = trace;
-  config.input = StandardHandle{0, ::isatty(0) == 1};
-  config.output = StandardHandle{1, ::isatty(1) == 1};
+  config.input = StandardHandle{0, inputTerminal};
+  config.output = StandardHandle{1, outputTerminal};
   config.video = video;
   config.keyboard = keyboard;
   config.routeDivideSignal = true;

@@ -11,23 +11,23 @@ namespace {
 // taken back lexically; empty for a value that is not a host path.
 std::string Tidy(std::string_view path) {
   if (!path.starts_with('/')) return {};
-  std::vector<std::string_view> parts;
+  // Built in place: each kept component is "/" and its name, so ".." cuts
+  // back to the last "/".
+  std::string tidy;
+  tidy.reserve(path.size());
   std::size_t start = 0;
   while (start < path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view part = path.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      const std::size_t last = tidy.rfind('/');
+      tidy.resize(last == std::string::npos ? 0 : last);
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      tidy.push_back('/');
+      tidy += part;
     }
     start = end + 1;
-  }
-  std::string tidy;
-  for (std::string_view part : parts) {
-    tidy.push_back('/');
-    tidy += part;
   }
   return tidy.empty() ? std::string("/") : tidy;
 }
