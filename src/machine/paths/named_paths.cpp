@@ -7,12 +7,27 @@
 namespace morvalen::machine {
 namespace {
 
+// A path that starts with "/" and has no empty, "." or ".." component, nor
+// a "/" at its end (but "/" itself).
+bool AlreadyTidy(std::string_view path) {
+  if (path.size() > 1 && path.back() == '/') return false;
+  for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string_view rest = path.substr(slash + 1);
+    const std::string_view part = rest.substr(0, rest.find('/'));
+    if (part.empty()) return rest.empty();
+    if (part == "." || part == "..") return false;
+  }
+  return true;
+}
+
 // An absolute host path without empty and "." components and with ".."
-// taken back lexically; empty for a value that is not a host path.
+// taken back lexically; empty for a value that is not a host path. Most
+// values are tidy as they come; the others are built in place: each kept
+// component is "/" and its name, so ".." cuts back to the last "/".
 std::string Tidy(std::string_view path) {
   if (!path.starts_with('/')) return {};
-  // Built in place: each kept component is "/" and its name, so ".." cuts
-  // back to the last "/".
+  if (AlreadyTidy(path)) return std::string(path);
   std::string tidy;
   tidy.reserve(path.size());
   std::size_t start = 0;
