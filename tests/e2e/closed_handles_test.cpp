@@ -103,5 +103,20 @@ TEST(ClosedStandardHandle, AtTheHandleLimitNoTestFileBecomesIt) {
   }
 }
 
+// Under a limit of fewer descriptors than the three standard ones (the host
+// then refuses to be asked of all three at once), a closed standard output
+// is found closed all the same: no test file becomes handle 1, none holds a
+// progress line.
+TEST(ClosedStandardHandle, BelowThreeDescriptorsNoTestFileBecomesIt) {
+  TemporaryDirectory temp;
+  const BinaryResult result =
+      RunBinary(BinaryRun{}.Temp(temp.path()).Input("3\r").HandleLimit(2).Closing(1));
+  EXPECT_EQ(result.output, "");
+  for (const auto& [file, content] : FilesIn(temp.path())) {
+    EXPECT_EQ(content, std::string(108, '\0')) << file;
+  }
+  EXPECT_EQ(result.exitCode, 75) << result.errorOutput;
+}
+
 }  // namespace
 }  // namespace morvalen::e2e
