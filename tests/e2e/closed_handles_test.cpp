@@ -108,6 +108,10 @@ TEST(ClosedStandardHandle, AtTheHandleLimitNoTestFileBecomesIt) {
 // is found closed all the same: no test file becomes handle 1, none holds a
 // progress line.
 TEST(ClosedStandardHandle, BelowThreeDescriptorsNoTestFileBecomesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks take two descriptors at a time (a pipe).
+  GTEST_SKIP() << "a sanitized program needs descriptors of its own";
+#endif
   TemporaryDirectory temp;
   const BinaryResult result =
       RunBinary(BinaryRun{}.Temp(temp.path()).Input("3\r").HandleLimit(2).Closing(1));

@@ -53,9 +53,10 @@ std::optional<DosVersion> ParseDosVersion(std::string_view text) {
 HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard, bool inputTerminal,
                                 bool outputTerminal) {
   HostDosConfig config;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    config.environment.emplace_back(*entry);
-  }
+  std::size_t entries = 0;
+  while (environ != nullptr && environ[entries] != nullptr) ++entries;
+  config.environment.reserve(entries);
+  for (std::size_t i = 0; i < entries; ++i) config.environment.emplace_back(environ[i]);
   config.drives[2].emplace("/");
   constexpr std::string_view kDrivePrefix = "MORVALEN_DRIVE_";
   for (const std::string& entry : config.environment) {
