@@ -8,15 +8,17 @@ namespace morvalen::machine {
 namespace {
 
 // A path that starts with "/" and has no empty, "." or ".." component, nor
-// a "/" at its end (but "/" itself).
+// a "/" at its end (but "/" itself): looked at byte by byte, where each
+// component starts.
 bool AlreadyTidy(std::string_view path) {
-  if (path.size() > 1 && path.back() == '/') return false;
-  for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string_view rest = path.substr(slash + 1);
-    const std::string_view part = rest.substr(0, rest.find('/'));
-    if (part.empty()) return rest.empty();
-    if (part == "." || part == "..") return false;
+  const std::size_t size = path.size();
+  if (size > 1 && path[size - 1] == '/') return false;
+  for (std::size_t at = 1; at < size; ++at) {
+    if (path[at - 1] != '/') continue;
+    if (path[at] == '/') return false;
+    if (path[at] != '.') continue;
+    const std::size_t dots = at + 1 < size && path[at + 1] == '.' ? 2 : 1;
+    if (at + dots == size || path[at + dots] == '/') return false;
   }
   return true;
 }
