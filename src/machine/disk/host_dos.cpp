@@ -32,7 +32,9 @@ HostDos::HostDos(HostDosConfig config)
     : config_(std::move(config)),
       videoOutput_(config_.output.console && config_.video != nullptr),
       drives_(config_.drives, config_.workingDirectory),
-      index_(config_.changeNotice),
+      // The trace file, made next, stays to the end: the watch comes first.
+      index_(config_.changeNotice,
+             config_.traceFile.empty() ? WatchOpening::kAtFirstWatch : WatchOpening::kNow),
       resolver_(drives_, config_.currentDrive, index_,
                 NamedPaths(config_.environment, config_.workingDirectory)),
       trace_(MakeTrace(config_)),
