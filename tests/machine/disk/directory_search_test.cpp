@@ -61,6 +61,10 @@ TEST_F(DirectorySearch, MatchesVisibleNamesWithTheWildcards) {
       {"C:\\TMP\\*.TMP", 0x10, {"_T001.TMP", "_T002.TMP", "_T10.TMP", "SUBDIR.TMP"}},
       {"c:/tmp/_t002.TMP", 0, {"_T002.TMP"}},  // no wildcard: the one file, upper-cased
       {"C:\\TMP\\SUBDIR.TMP", 0, {}},          // a directory needs attribute 10h
+      // A host file named exactly, but by no name DOS can show: not found.
+      {"C:\\TMP\\a_long_name.tmp", 0, {}},
+      {"C:\\TMP\\two.dots.tmp", 0, {}},
+      {"C:\\TMP\\.hidden.tmp", 0, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sorted(Search(machine.dos(), c.pattern, c.attributes)), c.names) << c.pattern;
