@@ -1,6 +1,7 @@
 // The console primitives.
 #include "console/console_output.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/console_state.h"
@@ -220,7 +221,15 @@ void ScreenNewLine(Runtime& rt) {
 }
 
 void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
-  switch (RouteOf(rt.console)) {
+  // The common case first: a printable byte to a redirected standard output
+  // is one write and one column on.
+  ConsoleState& c = rt.console;
+  if (byte >= 0x20 && RouteOf(c) == Route::kStdout) {
+    WriteStdoutByte(rt, byte);
+    ++c.streamColumn;
+    return;
+  }
+  switch (RouteOf(c)) {
     case Route::kScreen:
       WriteToScreen(rt, byte);
       break;
@@ -234,12 +243,9 @@ void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
 
 void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
   ConsoleState& c = rt.console;
-  const bool onePass =
-      RouteOf(c) == Route::kScreen && !c.inputMode && !bytes.empty() &&
-      c.cursorColumn - 1 + static_cast<std::int32_t>(bytes.size()) <= c.screenWidth;
-  bool controls = false;
-  for (std::uint8_t b : bytes) controls = controls || b < 0x20;
-  if (onePass && !controls) {
+  if (RouteOf(c) == Route::kScreen && !c.inputMode && !bytes.empty() &&
+      c.cursorColumn - 1 + static_cast<std::int32_t>(bytes.size()) <= c.screenWidth &&
+      std::ranges::none_of(bytes, [](std::uint8_t b) { return b < 0x20; })) {
     BeforeScreenOutput(rt);
     StoreGlyphs(rt, bytes);
     return;

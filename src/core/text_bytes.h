@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -71,7 +72,9 @@ class TextBytes {
     if (other.outside_) {
       outside_ = std::move(other.outside_);
     } else {
-      inside_ = other.inside_;  // the whole buffer: a copy of fixed size, no call
+      // The whole buffer, a copy of fixed size without a call; the bytes
+      // past the text's end are copied as they are.
+      std::memcpy(inside_.data(), other.inside_.data(), kInlineBytes);
     }
     other.size_ = 0;
     other.capacity_ = kInlineBytes;
@@ -80,7 +83,7 @@ class TextBytes {
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
-  std::array<char, kInlineBytes> inside_{};
+  std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
 };
 
 }  // namespace morvalen

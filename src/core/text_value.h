@@ -72,8 +72,9 @@ class Text {
   // Gives the text's space back and leaves it the empty text. Returns false
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {
-    bool consistent = true;
-    if (space_ != nullptr) consistent = space_->Give(TextCost(bytes_.size()));
+    // A text without an area holds nothing: the empty text, or one moved from.
+    if (space_ == nullptr) return true;
+    const bool consistent = space_->Give(TextCost(bytes_.size()));
     space_ = nullptr;
     bytes_.Clear();
     return consistent;
@@ -122,6 +123,12 @@ class TextArg {
     Text taken = std::move(*temporary_);
     temporary_ = nullptr;
     return taken;
+  }
+  // The same, moved straight into `target`, which must be empty.
+  void TakeOverInto(Text& target) {
+    view_ = {};
+    target = std::move(*temporary_);
+    temporary_ = nullptr;
   }
   // Releases a temporary argument now ("the text is released as soon as the
   // operation has used it"); nothing for a variable or constant.

@@ -1,5 +1,6 @@
 // EnvironmentValue: the lookup of one variable in the environment block the
 // process received from DOS.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
   const std::string_view wanted = name.bytes();
   // Both checks come before the block is read.
   if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
-  if (wanted.find_first_of(" =") != std::string_view::npos)
+  if (std::ranges::any_of(wanted, [](char c) { return c == ' ' || c == '='; }))
     RaiseError(rt, error::kIllegalFunctionCall);
 
   // The first entry that begins with exactly the name, byte for byte,
@@ -41,10 +42,9 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
     last.name.assign(wanted);
     last.entry = at;
   }
-  Text result;
-  if (last.entry < block.size()) {
-    result = NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1));
-  }
+  Text result = last.entry < block.size()
+                    ? NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1))
+                    : Text{};
   ConsumeChecked(rt, name);
   return result;
 }

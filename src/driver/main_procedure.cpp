@@ -59,14 +59,16 @@ Text BuildName(Runtime& rt, const ProgramVariables& v, TextVariable& digits,
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
   SetCallSite(rt, sites.assignDigits);
   AssignText(rt, std::move(padded), digits);
+  // Each step's text is a new local, so that every result is made where it
+  // is kept.
   SetCallSite(rt, sites.environment);
-  Text name = EnvironmentValue(rt, "TEMP");
+  Text directory = EnvironmentValue(rt, "TEMP");
   SetCallSite(rt, sites.concatPrefix);
-  name = ConcatText(rt, std::move(name), "\\_T");
+  Text prefixed = ConcatText(rt, std::move(directory), "\\_T");
   SetCallSite(rt, sites.concatDigits);
-  name = ConcatText(rt, std::move(name), digits);
+  Text numbered = ConcatText(rt, std::move(prefixed), digits);
   SetCallSite(rt, sites.concatSuffix);
-  name = ConcatText(rt, std::move(name), ".TMP");
+  Text name = ConcatText(rt, std::move(numbered), ".TMP");
   return name;
 }
 
