@@ -175,19 +175,23 @@ void WriteToScreen(Runtime& rt, std::uint8_t byte) {
   }
 }
 
-void WriteStdoutByte(Runtime& rt, std::uint8_t byte) {
+void WriteStdoutByte(machine::Dos& dos, std::uint8_t byte) {
   const std::array<std::uint8_t, 1> one{byte};
   // One byte per call; the result is not examined (a full disk loses output).
-  static_cast<void>(rt.dos().Write(1, one));
+  static_cast<void>(dos.Write(1, one));
 }
 
-void WriteToStdout(Runtime& rt, std::uint8_t byte) {
-  ConsoleState& c = rt.console;
+void WriteToStdout(ConsoleState& c, machine::Dos& dos, std::uint8_t byte) {
+  if (byte >= 0x20) {
+    WriteStdoutByte(dos, byte);
+    ++c.streamColumn;
+    return;
+  }
   if (byte == 0x0D || byte == 0x0A) {
-    WriteStdoutByte(rt, 0x0D);
-    WriteStdoutByte(rt, 0x0A);
+    WriteStdoutByte(dos, 0x0D);
+    WriteStdoutByte(dos, 0x0A);
   } else {
-    WriteStdoutByte(rt, byte);
+    WriteStdoutByte(dos, byte);
   }
   switch (byte) {
     case 0x09:
@@ -221,20 +225,12 @@ void ScreenNewLine(Runtime& rt) {
 }
 
 void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
-  // The common case first: a printable byte to a redirected standard output
-  // is one write and one column on.
-  ConsoleState& c = rt.console;
-  if (byte >= 0x20 && RouteOf(c) == Route::kStdout) {
-    WriteStdoutByte(rt, byte);
-    ++c.streamColumn;
-    return;
-  }
-  switch (RouteOf(c)) {
+  switch (RouteOf(rt.console)) {
     case Route::kScreen:
       WriteToScreen(rt, byte);
       break;
     case Route::kStdout:
-      WriteToStdout(rt, byte);
+      WriteToStdout(rt.console, rt.dos(), byte);
       break;
     case Route::kNowhere:
       break;
@@ -248,6 +244,13 @@ void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
       std::ranges::none_of(bytes, [](std::uint8_t b) { return b < 0x20; })) {
     BeforeScreenOutput(rt);
     StoreGlyphs(rt, bytes);
+    return;
+  }
+  if (RouteOf(c) == Route::kStdout) {
+    // Writing to standard output changes nothing the route depends on, so
+    // it holds for the whole text: each byte is written as it comes.
+    machine::Dos& dos = rt.dos();
+    for (std::uint8_t b : bytes) WriteToStdout(c, dos, b);
     return;
   }
   for (std::uint8_t b : bytes) ConsoleWriteChar(rt, b);
