@@ -53,8 +53,14 @@ TEST_F(TextOpsTest, RepeatFirstCharChecksTextBeforeCount) {
   };
   const std::vector<Case> cases = {
       {0, "", 5, ""},  // the empty text is refused before the count is looked at
-      {-1, "", 5, ""}, {-1, "0", 5, ""},
-      {0, "0", 0, ""}, {3, "xyz", 0, "xxx"},  // only the first byte counts
+      {-1, "", 5, ""},
+      {-1, "0", 5, ""},
+      {0, "0", 0, ""},
+      {3, "xyz", 0, "xxx"},  // only the first byte counts
+      // Short runs and long ones are made apart; both have every byte.
+      {16, "z", 0, std::string(16, 'z')},
+      {17, "z", 0, std::string(17, 'z')},
+      {300, "-", 0, std::string(300, '-')},
   };
   for (const Case& c : cases) {
     Text result;
