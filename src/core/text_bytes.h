@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -38,11 +39,15 @@ class TextBytes {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  void Append(std::string_view more) {
-    const std::size_t needed = size_ + more.size();
+  void Append(std::string_view more) { CopyBytes(Extend(more.size()), more); }
+
+  // Adds `count` bytes at the end for the caller to write, right away.
+  std::span<char> Extend(std::size_t count) {
+    const std::size_t needed = size_ + count;
     if (needed > capacity_) Grow(needed);
-    std::copy(more.begin(), more.end(), data() + size_);
+    char* const at = data() + size_;
     size_ = needed;
+    return {at, count};
   }
   // No bytes; host memory of its own is given back.
   void Clear() {
@@ -52,18 +57,30 @@ class TextBytes {
   }
 
  private:
+  // Most texts and most parts appended are a few bytes (digits, a suffix):
+  // those are copied by moves of fixed size, without a call.
+  static void CopyBytes(std::span<char> to, std::string_view from) {
+    const std::size_t n = from.size();
+    char* const out = to.data();
+    const char* const in = from.data();
+    if (n >= 8) {
+      std::memcpy(out, in, n);
+    } else if (n >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 0) {
+      out[0] = in[0];
+      out[n / 2] = in[n / 2];
+      out[n - 1] = in[n - 1];
+    }
+  }
+
   char* data() { return outside_ ? outside_.get() : inside_.data(); }
   const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
 
-  void Grow(std::size_t needed) {
-    // Room for half as much again: a name made of a long directory and a
-    // few short parts grows once.
-    const std::size_t capacity = std::max(needed + needed / 2, 2 * capacity_);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    std::copy_n(data(), size_, grown.get());
-    outside_ = std::move(grown);
-    capacity_ = capacity;
-  }
+  // Moves the bytes to host memory of their own with room for `needed`
+  // (out of line: a run's names mostly fit in the object).
+  void Grow(std::size_t needed);
 
   // Takes the bytes of `other` and leaves it empty.
   void TakeFrom(TextBytes& other) {

@@ -35,7 +35,9 @@ inline std::uint32_t TextCost(std::size_t length) {
 
 class Text {
  public:
-  Text() = default;  // the shared empty text
+  // The shared empty text. (Written out, so that `Text{}` sets the few
+  // fields it has instead of clearing the whole object first.)
+  Text() noexcept {}
 
   // Copies bytes whose cost has already been taken from `space`. Use
   // NewText (text_space.h), which takes the cost and raises error 14.

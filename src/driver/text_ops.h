@@ -55,7 +55,9 @@ Text EnvironmentValue(Runtime& rt, TextArg name);
 inline Text IntegerText(Runtime& rt, std::int16_t value) {
   // The absolute value is formed in 32 bits so that -32768 has its digits.
   std::int32_t magnitude = value < 0 ? -std::int32_t{value} : std::int32_t{value};
-  std::array<char, 6> digits;
+  // The sign and at most 5 digits, built from the end. The buffer is wider
+  // than that, so that no copy of its bytes can be seen to reach past it.
+  std::array<char, 16> digits;
   std::size_t at = digits.size();
   do {
     digits[--at] = static_cast<char>('0' + magnitude % 10);
