@@ -250,7 +250,14 @@ void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
     // Writing to standard output changes nothing the route depends on, so
     // it holds for the whole text: each byte is written as it comes.
     machine::Dos& dos = rt.dos();
-    for (std::uint8_t b : bytes) WriteToStdout(c, dos, b);
+    for (std::uint8_t b : bytes) {
+      if (b >= 0x20) {
+        WriteStdoutByte(dos, b);
+        ++c.streamColumn;
+      } else {
+        WriteToStdout(c, dos, b);
+      }
+    }
     return;
   }
   for (std::uint8_t b : bytes) ConsoleWriteChar(rt, b);
