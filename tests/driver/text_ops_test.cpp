@@ -138,6 +138,25 @@ TEST_F(TextOpsTest, ReleaseFindsBrokenBookkeeping) {
   EXPECT_EQ(RaisedCode([&] { ReleaseText(rt, held); }), 0x9000);
 }
 
+// Assigning releases the variable's old text with the same check, whether
+// the new text is a temporary taken over or a copy.
+TEST_F(TextOpsTest, AssignFindsBrokenBookkeepingOfTheOldText) {
+  for (const bool temporary : {true, false}) {
+    TextVariable held;
+    AssignText(rt, "abc", held);
+    ASSERT_TRUE(rt.nearData.Give(rt.nearData.used()));
+    const ErrorCode error = RaisedCode([&] {
+      if (temporary) {
+        AssignText(rt, NewText(rt, "x"), held);
+      } else {
+        AssignText(rt, "xy", held);
+      }
+    });
+    EXPECT_EQ(error, 0x9000) << (temporary ? "temporary" : "copy");
+    EXPECT_EQ(rt.nearData.used(), 0u) << (temporary ? "temporary" : "copy");
+  }
+}
+
 TEST(TextSpace, LongTempValueRunsOutOfStringSpace) {
   ScriptedMachine machine({.environment = {"TEMP=" + std::string(32000, 'D')}});
   Runtime rt(machine);
