@@ -59,16 +59,16 @@ Text BuildName(Runtime& rt, const ProgramVariables& v, TextVariable& digits,
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
   SetCallSite(rt, sites.assignDigits);
   AssignText(rt, std::move(padded), digits);
-  // Each step's text is a new local, so that every result is made where it
-  // is kept.
+  // Each concatenation's left text is the temporary made so far, which
+  // stays where it is kept.
   SetCallSite(rt, sites.environment);
-  Text directory = EnvironmentValue(rt, "TEMP");
+  Text name = EnvironmentValue(rt, "TEMP");
   SetCallSite(rt, sites.concatPrefix);
-  Text prefixed = ConcatText(rt, std::move(directory), "\\_T");
+  ConcatOnto(rt, name, "\\_T");
   SetCallSite(rt, sites.concatDigits);
-  Text numbered = ConcatText(rt, std::move(prefixed), digits);
+  ConcatOnto(rt, name, digits);
   SetCallSite(rt, sites.concatSuffix);
-  Text name = ConcatText(rt, std::move(numbered), ".TMP");
+  ConcatOnto(rt, name, ".TMP");
   return name;
 }
 

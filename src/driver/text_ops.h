@@ -38,6 +38,11 @@ Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text);
 // 32767 bytes (checked before any space is taken); 14.
 Text ConcatText(Runtime& rt, TextArg left, TextArg right);
 
+// ConcatText of a temporary left text that the caller keeps in `left`: the
+// result is left there, so nothing of the text moves. The same checks,
+// costs, errors and releases as ConcatText(rt, std::move(left), right).
+void ConcatOnto(Runtime& rt, Text& left, TextArg right);
+
 // The variable's previous text is released and it holds the bytes of
 // `text`: a temporary is taken over, a variable or constant copied. Raises 14.
 void AssignText(Runtime& rt, TextArg text, TextVariable& variable);
@@ -130,6 +135,18 @@ inline Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
   if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
   return left.temporary() && !left.bytes().empty() ? text_ops_detail::ExtendedText(rt, left, right)
                                                    : text_ops_detail::JoinedText(rt, left, right);
+}
+
+inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
+  const std::size_t total = left.bytes().size() + right.bytes().size();
+  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
+  if (left.empty()) {
+    // As ConcatText with an empty left text: a new text of the right bytes.
+    left = NewText(rt, right.bytes());
+  } else if (!left.Append(right.bytes())) {
+    RaiseOutOfStringSpace(rt);
+  }
+  ConsumeChecked(rt, right);
 }
 
 inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {

@@ -93,6 +93,58 @@ TEST_F(TextOpsTest, ConcatTextRefusesOverlongResultBeforeTakingSpace) {
   EXPECT_EQ(extended.bytes().back(), 'c');
 }
 
+// ConcatOnto is ConcatText of a temporary left text, with the result left
+// where the caller keeps it: the same result, error and space used, also
+// for an empty left text, an overlong result and a space without room.
+TEST(ConcatOnto, DoesWhatConcatTextOfATemporaryDoes) {
+  struct Case {
+    std::string left;
+    std::string right;
+    std::uint32_t room;
+  };
+  const std::string full(32767, 'a');
+  const std::string almost(32766, 'a');
+  const std::vector<Case> cases = {
+      {"ab", "cd", kNearDataCapacity}, {"", "cd", kNearDataCapacity},
+      {"ab", "", kNearDataCapacity},   {"", "", kNearDataCapacity},
+      {full, "b", kNearDataCapacity},  {almost, "b", kNearDataCapacity},
+      {"ab", "cd", TextCost(2) + 1},   {"ab", "cd", TextCost(2) + 2},
+      {"", "cd", TextCost(2) - 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.left.size()) + "+" + c.right + " in " + std::to_string(c.room);
+    ScriptedMachine concatMachine;
+    Runtime concat(concatMachine, c.room);
+    Text joined;
+    const ErrorCode concatError = RaisedCode(
+        [&] { joined = ConcatText(concat, NewText(concat, c.left), std::string_view(c.right)); });
+
+    ScriptedMachine ontoMachine;
+    Runtime onto(ontoMachine, c.room);
+    Text kept = NewText(onto, c.left);
+    const ErrorCode ontoError =
+        RaisedCode([&] { ConcatOnto(onto, kept, std::string_view(c.right)); });
+
+    EXPECT_EQ(ontoError, concatError) << what;
+    if (concatError == 0) {
+      EXPECT_EQ(kept.bytes(), joined.bytes()) << what;
+    } else {
+      kept.Release();  // what the unwinding of the caller gives back
+    }
+    EXPECT_EQ(onto.nearData.used(), concat.nearData.used()) << what;
+  }
+}
+
+// A temporary right text is released by the operation itself, before the
+// statement that made it ends.
+TEST_F(TextOpsTest, ConcatOntoReleasesATemporaryRightText) {
+  Text kept = NewText(rt, "ab");
+  const std::uint32_t usedAfter = (ConcatOnto(rt, kept, NewText(rt, "cd")), rt.nearData.used());
+  EXPECT_EQ(usedAfter, TextCost(4));
+  EXPECT_EQ(kept.bytes(), "abcd");
+}
+
 TEST_F(TextOpsTest, ConsumedTemporariesGiveTheirSpaceBack) {
   {
     Text joined = ConcatText(rt, NewText(rt, "left"), NewText(rt, "right"));
