@@ -19,6 +19,7 @@ namespace morvalen {
 class TextBytes {
  public:
   static constexpr std::size_t kInlineBytes = 64;
+  static constexpr std::size_t kShortBytes = 16;
 
   TextBytes() = default;
   explicit TextBytes(std::string_view bytes) { Append(bytes); }
@@ -89,9 +90,14 @@ class TextBytes {
     if (other.outside_) {
       outside_ = std::move(other.outside_);
     } else {
-      // The whole buffer, a copy of fixed size without a call; the bytes
-      // past the text's end are copied as they are.
-      std::memcpy(inside_.data(), other.inside_.data(), kInlineBytes);
+      // A copy of fixed size without a call: the first 16 bytes for a short
+      // text (digits), else the whole buffer; the bytes past the text's end
+      // are copied as they are.
+      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
+      if (size_ > kShortBytes) {
+        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
+                    kInlineBytes - kShortBytes);
+      }
     }
     other.size_ = 0;
     other.capacity_ = kInlineBytes;
