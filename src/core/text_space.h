@@ -27,6 +27,17 @@ inline Text NewText(Runtime& rt, std::string_view bytes) {
   return Text(rt.nearData, bytes);
 }
 
+// The same for a text kept by the caller: the empty `text` becomes the new
+// text where it is. Raises 14 as NewText does.
+inline void NewTextInto(Runtime& rt, Text& text, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
+      !rt.nearData.Take(TextCost(bytes.size()))) {
+    RaiseOutOfStringSpace(rt);
+  }
+  text.Store(rt.nearData, bytes);
+}
+
 // Releases a text, or a temporary argument now that the operation has used
 // it. Raises 9000h "String space corrupt" when the space's bookkeeping does
 // not agree with the text being released.

@@ -45,6 +45,13 @@ class Text {
     if (bytes_.empty()) space_ = nullptr;
   }
 
+  // Makes this empty text hold `bytes`, whose cost has already been taken
+  // from `space`, where it is kept. Use NewTextInto (text_space.h).
+  void Store(NearData& space, std::string_view bytes) {
+    bytes_.Append(bytes);
+    if (!bytes_.empty()) space_ = &space;
+  }
+
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
   Text(Text&& other) noexcept

@@ -101,6 +101,9 @@ inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
   return result;
 }
 
+// `text`, empty, becomes a new text of `bytes`. Raises 14.
+void StoreCopy(Runtime& rt, Text& text, std::string_view bytes);
+
 }  // namespace text_ops_detail
 
 inline Text TrimLeadingBlanks(Runtime& rt, TextArg text) {
@@ -141,8 +144,9 @@ inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
   const std::size_t total = left.bytes().size() + right.bytes().size();
   if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
   if (left.empty()) {
-    // As ConcatText with an empty left text: a new text of the right bytes.
-    left = NewText(rt, right.bytes());
+    // As ConcatText with an empty left text: a new text of the right bytes
+    // (out of line: the left text is the name built so far).
+    text_ops_detail::StoreCopy(rt, left, right.bytes());
   } else if (!left.Append(right.bytes())) {
     RaiseOutOfStringSpace(rt);
   }
