@@ -41,15 +41,6 @@ class TextBytes {
   bool empty() const { return size_ == 0; }
 
   void Append(std::string_view more) { CopyBytes(Extend(more.size()), more); }
-
-  // Adds `count` bytes at the end for the caller to write, right away.
-  std::span<char> Extend(std::size_t count) {
-    const std::size_t needed = size_ + count;
-    if (needed > capacity_) Grow(needed);
-    char* const at = data() + size_;
-    size_ = needed;
-    return {at, count};
-  }
   // No bytes; host memory of its own is given back.
   void Clear() {
     outside_.reset();
@@ -58,6 +49,15 @@ class TextBytes {
   }
 
  private:
+  // Adds `count` bytes at the end, for Append to write at once.
+  std::span<char> Extend(std::size_t count) {
+    const std::size_t needed = size_ + count;
+    if (needed > capacity_) Grow(needed);
+    char* const at = data() + size_;
+    size_ = needed;
+    return {at, count};
+  }
+
   // Most texts and most parts appended are a few bytes (digits, a suffix):
   // those are copied by moves of fixed size, without a call.
   static void CopyBytes(std::span<char> to, std::string_view from) {

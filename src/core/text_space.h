@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/runtime.h"
-
 #include "core/text_value.h"
 
 namespace morvalen {

@@ -145,7 +145,7 @@ inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
   if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
   if (left.empty()) {
     // As ConcatText with an empty left text: a new text of the right bytes
-    // (out of line: the left text is the name built so far).
+    // (out of line, so that the usual case stays small).
     text_ops_detail::StoreCopy(rt, left, right.bytes());
   } else if (!left.Append(right.bytes())) {
     RaiseOutOfStringSpace(rt);
@@ -155,8 +155,9 @@ inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
 
 inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {
   if (text.temporary()) {
-    // Taken over: the variable's old text goes first, which takes nothing
-    // from the space and cannot be the temporary itself.
+    // Taken over. The variable's old text is released first: taking the
+    // temporary over takes nothing from the space, and a temporary is never
+    // the variable's own text.
     ReleaseChecked(rt, variable.storage());
     text.TakeOverInto(variable.storage());
     return;
