@@ -250,9 +250,11 @@ void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
     // Writing to standard output changes nothing the route depends on, so
     // it holds for the whole text: each byte is written as it comes.
     machine::Dos& dos = rt.dos();
-    for (std::uint8_t b : bytes) {
+    for (const std::uint8_t& b : bytes) {
       if (b >= 0x20) {
-        WriteStdoutByte(dos, b);
+        // One byte per call, written from where it lies in the text; the
+        // result is not examined (a full disk loses output).
+        static_cast<void>(dos.Write(1, std::span<const std::uint8_t>(&b, 1)));
         ++c.streamColumn;
       } else {
         WriteToStdout(c, dos, b);

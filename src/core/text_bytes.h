@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/spare_text_memory.h"
+
 namespace morvalen {
 
 class TextBytes {
@@ -22,7 +24,7 @@ class TextBytes {
   static constexpr std::size_t kShortBytes = 16;
 
   TextBytes() = default;
-  explicit TextBytes(std::string_view bytes) { Append(bytes); }
+  TextBytes(std::string_view bytes, SpareTextMemory& spare) { Append(bytes, spare); }
 
   TextBytes(const TextBytes&) = delete;
   TextBytes& operator=(const TextBytes&) = delete;
@@ -40,19 +42,22 @@ class TextBytes {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  void Append(std::string_view more) { CopyBytes(Extend(more.size()), more); }
-  // No bytes; host memory of its own is given back.
-  void Clear() {
-    outside_.reset();
+  // Beyond what the object holds, the bytes take `spare` memory, or new.
+  void Append(std::string_view more, SpareTextMemory& spare) {
+    CopyBytes(Extend(more.size(), spare), more);
+  }
+  // No bytes; host memory of its own goes to `spare`.
+  void Clear(SpareTextMemory& spare) {
+    if (outside_) spare.Keep(std::move(outside_), capacity_);
     capacity_ = kInlineBytes;
     size_ = 0;
   }
 
  private:
   // Adds `count` bytes at the end, for Append to write at once.
-  std::span<char> Extend(std::size_t count) {
+  std::span<char> Extend(std::size_t count, SpareTextMemory& spare) {
     const std::size_t needed = size_ + count;
-    if (needed > capacity_) Grow(needed);
+    if (needed > capacity_) Grow(needed, spare);
     char* const at = data() + size_;
     size_ = needed;
     return {at, count};
@@ -79,9 +84,10 @@ class TextBytes {
   char* data() { return outside_ ? outside_.get() : inside_.data(); }
   const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
 
-  // Moves the bytes to host memory of their own with room for `needed`
-  // (out of line: a run's names mostly fit in the object).
-  void Grow(std::size_t needed);
+  // Moves the bytes to host memory of their own with room for `needed`:
+  // the spare memory when it is large enough, else new (out of line: a
+  // run's names mostly fit in the object).
+  void Grow(std::size_t needed, SpareTextMemory& spare);
 
   // Takes the bytes of `other` and leaves it empty.
   void TakeFrom(TextBytes& other) {

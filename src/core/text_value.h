@@ -41,14 +41,15 @@ class Text {
 
   // Copies bytes whose cost has already been taken from `space`. Use
   // NewText (text_space.h), which takes the cost and raises error 14.
-  Text(NearData& space, std::string_view bytes) : space_(&space), bytes_(bytes) {
+  Text(NearData& space, std::string_view bytes)
+      : space_(&space), bytes_(bytes, space.spareTextMemory()) {
     if (bytes_.empty()) space_ = nullptr;
   }
 
   // Makes this empty text hold `bytes`, whose cost has already been taken
   // from `space`, where it is kept. Use NewTextInto (text_space.h).
   void Store(NearData& space, std::string_view bytes) {
-    bytes_.Append(bytes);
+    bytes_.Append(bytes, space.spareTextMemory());
     if (!bytes_.empty()) space_ = &space;
   }
 
@@ -74,7 +75,7 @@ class Text {
   // area. False, and nothing changed, when they do not fit.
   bool Append(std::string_view more) {
     if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
-    bytes_.Append(more);
+    bytes_.Append(more, space_->spareTextMemory());
     return true;
   }
 
@@ -84,8 +85,8 @@ class Text {
     // A text without an area holds nothing: the empty text, or one moved from.
     if (space_ == nullptr) return true;
     const bool consistent = space_->Give(TextCost(bytes_.size()));
+    bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
-    bytes_.Clear();
     return consistent;
   }
 
