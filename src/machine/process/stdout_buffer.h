@@ -2,9 +2,14 @@
 // written to the host descriptor in batches (when the batch is full, before
 // a key is awaited, at exit). A failed or short write is remembered and
 // otherwise unnoticed. A signal that ends the process writes out the batch
-// (WriteOutNow): the buffer changes only inside signal sections.
+// (WriteOutNow). A single byte joins the batch without a signal section:
+// it is stored before the count that makes it part of the batch, so a
+// handler sees the batch either with it or without it. Every other change
+// runs inside a signal section.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,8 +18,21 @@ namespace morvalen::machine {
 
 class StdoutBuffer {
  public:
-  explicit StdoutBuffer(int fd) : fd_(fd) {}
+  explicit StdoutBuffer(int fd) : fd_(fd), batch_(kBatch) {}
 
+  // One byte (of 40h or 06h), the common case.
+  void Append(std::uint8_t byte) {
+    if (!TryAppend(byte)) Append(std::span<const std::uint8_t>(&byte, 1));
+  }
+  // Adds `byte` when it leaves room in the batch (false, and nothing done,
+  // when it would fill the batch: Append writes the batch out then).
+  bool TryAppend(std::uint8_t byte) {
+    const std::size_t held = held_.load(std::memory_order_relaxed);
+    if (held + 1 >= kBatch) return false;
+    batch_[held] = byte;
+    held_.store(held + 1, std::memory_order_release);
+    return true;
+  }
   void Append(std::span<const std::uint8_t> bytes);
   void Flush();
   // Writes the batch with plain writes, as a signal handler may.
@@ -24,14 +42,17 @@ class StdoutBuffer {
   // The host's errno of the first write that failed; 0 when it came back
   // short without one.
   int failureErrno() const { return failureErrno_; }
-  bool empty() const { return pending_.empty(); }
+  bool empty() const { return held_.load(std::memory_order_relaxed) == 0; }
 
  private:
   static constexpr std::size_t kBatch = 4096;
   void FlushInSection();
 
   int fd_;
-  std::vector<std::uint8_t> pending_;
+  // Room for a batch at least; a write larger than that is held whole. The
+  // first `held_` bytes are the batch; a signal handler reads them.
+  std::vector<std::uint8_t> batch_;
+  std::atomic<std::size_t> held_{0};
   bool failed_ = false;
   int failureErrno_ = 0;
 };
