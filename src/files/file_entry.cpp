@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace morvalen {
 
@@ -11,60 +10,22 @@ FileEntry::FileEntry(NearData& space, std::uint16_t length, std::string_view pat
     : recordLength(length),
       space_(&space),
       bufferSize_(length),
-      pathKey_(PathKey(path)),
-      storage_(std::size_t{length} + path.size() + 1, 0) {
-  std::copy(path.begin(), path.end(), storage_.begin() + length);
-}
-
-FileEntry::FileEntry(FileEntry&& other) noexcept
-    : mode(other.mode),
-      handle(other.handle),
-      deviceCode(other.deviceCode),
-      lineWidth(other.lineWidth),
-      flags(other.flags),
-      recordLength(other.recordLength),
-      deviceByteCount(other.deviceByteCount),
-      currentRecord(other.currentRecord),
-      bufferPosition(other.bufferPosition),
-      column(other.column),
-      fileNumber(other.fileNumber),
-      space_(std::exchange(other.space_, nullptr)),
-      bufferSize_(other.bufferSize_),
-      pathKey_(other.pathKey_),
-      storage_(std::move(other.storage_)) {
-  other.storage_.clear();
-}
-
-FileEntry& FileEntry::operator=(FileEntry&& other) noexcept {
-  if (this != &other) {
-    GiveBack();
-    mode = other.mode;
-    handle = other.handle;
-    deviceCode = other.deviceCode;
-    lineWidth = other.lineWidth;
-    flags = other.flags;
-    recordLength = other.recordLength;
-    deviceByteCount = other.deviceByteCount;
-    currentRecord = other.currentRecord;
-    bufferPosition = other.bufferPosition;
-    column = other.column;
-    fileNumber = other.fileNumber;
-    space_ = std::exchange(other.space_, nullptr);
-    bufferSize_ = other.bufferSize_;
-    pathKey_ = other.pathKey_;
-    storage_ = std::move(other.storage_);
-    other.storage_.clear();
+      pathLength_(static_cast<std::uint16_t>(path.size())),
+      pathKey_(PathKey(path)) {
+  const std::size_t size = std::size_t{length} + path.size() + 1;
+  if (size <= inline_.size()) {
+    bytes_ = inline_.data();
+  } else {
+    heap_.resize(size);
+    bytes_ = heap_.data();
   }
-  return *this;
+  std::fill_n(bytes_, length, std::uint8_t{0});
+  std::copy(path.begin(), path.end(), bytes_ + length);
+  bytes_[size - 1] = 0;
 }
 
 FileEntry::~FileEntry() {
-  GiveBack();
-}
-
-void FileEntry::GiveBack() {
-  if (space_ != nullptr) space_->Give(cost());
-  space_ = nullptr;
+  space_->Give(cost());
 }
 
 std::uint64_t FileEntry::PathKey(std::string_view path) {
@@ -87,23 +48,6 @@ std::uint64_t FileEntry::PathKey(std::string_view path) {
   key ^= key >> 32;
   key *= kPrime;
   return key ^ (key >> 29);
-}
-
-std::uint32_t FileEntry::cost() const {
-  return FileEntryCost(bufferSize_, storage_.size() - bufferSize_ - 1);
-}
-
-std::span<std::uint8_t> FileEntry::recordBuffer() {
-  return std::span<std::uint8_t>(storage_).first(bufferSize_);
-}
-
-std::span<const std::uint8_t> FileEntry::recordBuffer() const {
-  return std::span<const std::uint8_t>(storage_).first(bufferSize_);
-}
-
-std::string_view FileEntry::path() const {
-  const auto bytes = std::span<const std::uint8_t>(storage_).subspan(bufferSize_);
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 1);
 }
 
 }  // namespace morvalen

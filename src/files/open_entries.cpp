@@ -1,0 +1,44 @@
+// Adding, finding and removing the entries of the open files.
+#include "files/open_entries.h"
+
+namespace morvalen {
+
+FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_view path,
+                            std::uint8_t fileNumber) {
+  FileEntry& entry = slots_[fileNumber].emplace(space, length, path);
+  entry.fileNumber = fileNumber;
+  const std::uint8_t last = previous_[kEnd];
+  next_[last] = fileNumber;
+  previous_[fileNumber] = last;
+  next_[fileNumber] = kEnd;
+  previous_[kEnd] = fileNumber;
+  ++size_;
+  return entry;
+}
+
+FileEntry* OpenEntries::Find(std::int16_t fileNumber) {
+  if (fileNumber <= kEnd || fileNumber >= static_cast<std::int16_t>(slots_.size())) {
+    return nullptr;
+  }
+  std::optional<FileEntry>& slot = slots_[static_cast<std::size_t>(fileNumber)];
+  return slot ? &*slot : nullptr;
+}
+
+void OpenEntries::Remove(std::uint8_t fileNumber) {
+  std::optional<FileEntry>& slot = slots_[fileNumber];
+  if (fileNumber == kEnd || !slot) return;
+  slot.reset();
+  const std::uint8_t before = previous_[fileNumber];
+  const std::uint8_t after = next_[fileNumber];
+  next_[before] = after;
+  previous_[after] = before;
+  --size_;
+}
+
+FileEntry& OpenEntries::operator[](std::size_t index) {
+  auto at = begin();
+  for (std::size_t step = 0; step < index; ++step) ++at;
+  return *at;
+}
+
+}  // namespace morvalen
