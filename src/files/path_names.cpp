@@ -118,6 +118,35 @@ class PathWriter {
     return end;
   }
 
+  // Takes `name`, the whole of the last component, when it is a short name
+  // of plain characters: one to eight of them, then a dot with up to three
+  // more or none, fitting in the buffer. Most names are such names, and
+  // Take and TakePlain would write the same characters one run at a time.
+  // Returns false, and writes nothing, for any other name. The component
+  // being read must just have started.
+  bool TakeShortName(std::string_view name) {
+    const std::size_t size = name.size();
+    const char* const chars = name.data();
+    std::size_t dot = 0;
+    while (dot < size && IsPlain(chars[dot])) ++dot;
+    if (dot == 0 || dot > kMaxNameChars) return false;
+    if (dot < size) {
+      if (chars[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
+      for (std::size_t at = dot + 1; at < size; ++at) {
+        if (!IsPlain(chars[at])) return false;
+      }
+    }
+    if (length_ + size > kMaxPathLength) return false;
+    char* const out = buffer_.data() + length_;
+    for (std::size_t i = 0; i < size; ++i) out[i] = ToUpper(chars[i]);
+    length_ += size;
+    component_.empty = false;
+    component_.hasDot = dot < size;
+    component_.nameChars = dot;
+    component_.extensionChars = dot < size ? size - dot - 1 : 0;
+    return true;
+  }
+
   // What has been written so far.
   std::string_view Written() const { return std::string_view(buffer_.data(), length_); }
 
@@ -295,7 +324,7 @@ NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
       last.normalized.assign(out.Written());
     }
   }
-  TakeUpTo(out, name, next, name.size());
+  if (!out.TakeShortName(name.substr(next))) TakeUpTo(out, name, next, name.size());
   return out.Finish();
 }
 
