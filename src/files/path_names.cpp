@@ -296,12 +296,27 @@ void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::si
   }
 }
 
+// The usual name: the directory part of the last name from the root, then
+// a short last name. The kept directory goes in as it was written then, the
+// last name in one piece; the name reads as it would through TakeUpTo.
+// False when the name is another one, with the writer left to be thrown away.
+bool TakeInLastDirectory(PathWriter& out, const NormalizedDirectory& last, std::string_view name,
+                         char drive) {
+  if (drive != last.drive || !name.starts_with(last.typed)) return false;
+  out.Resume(last.normalized);
+  return out.TakeShortName(name.substr(last.typed.size()));
+}
+
 }  // namespace
 
 NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  PathWriter out(rt, rt.files.pathBuffer);
   std::size_t next = 0;
   const char drive = DriveOf(rt, name, next);
+  {
+    PathWriter quick(rt, rt.files.pathBuffer);
+    if (TakeInLastDirectory(quick, rt.files.lastDirectory, name, drive)) return quick.Finish();
+  }
+  PathWriter out(rt, rt.files.pathBuffer);
   // A name from the root of its drive reads the same whatever DOS says: its
   // directory part, up to the last separator, is kept for the next name.
   const bool rooted = next < name.size() && IsSeparator(name[next]);
