@@ -8,10 +8,6 @@
 
 namespace morvalen {
 
-FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber) {
-  return rt.files.Find(fileNumber);
-}
-
 void CheckPathNotOpen(Runtime& rt, std::string_view path) {
   const std::uint64_t key = FileEntry::PathKey(path);
   if (!rt.files.MayHoldPathKey(key)) return;

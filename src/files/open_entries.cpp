@@ -16,14 +16,6 @@ FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_v
   return entry;
 }
 
-FileEntry* OpenEntries::Find(std::int16_t fileNumber) {
-  if (fileNumber <= kEnd || fileNumber >= static_cast<std::int16_t>(slots_.size())) {
-    return nullptr;
-  }
-  std::optional<FileEntry>& slot = slots_[static_cast<std::size_t>(fileNumber)];
-  return slot ? &*slot : nullptr;
-}
-
 void OpenEntries::Remove(std::uint8_t fileNumber) {
   std::optional<FileEntry>& slot = slots_[fileNumber];
   if (fileNumber == kEnd || !slot) return;

@@ -54,7 +54,13 @@ class OpenEntries {
   FileEntry& Add(NearData& space, std::uint16_t length, std::string_view path,
                  std::uint8_t fileNumber);
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
-  FileEntry* Find(std::int16_t fileNumber);
+  FileEntry* Find(std::int16_t fileNumber) {
+    if (fileNumber <= kEnd || fileNumber >= static_cast<std::int16_t>(slots_.size())) {
+      return nullptr;
+    }
+    std::optional<FileEntry>& slot = slots_[static_cast<std::size_t>(fileNumber)];
+    return slot ? &*slot : nullptr;
+  }
   // Removes the entry with `fileNumber`, when there is one; its space goes
   // back to the area.
   void Remove(std::uint8_t fileNumber);
