@@ -28,19 +28,32 @@ FileEntry::~FileEntry() {
   space_->Give(cost());
 }
 
+namespace {
+
+std::uint64_t Load8(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 std::uint64_t FileEntry::PathKey(std::string_view path) {
-  // FNV-1a over eight bytes at a time, then the bytes left, with the length
-  // in the top byte. Equal paths give equal keys, which is all a key needs.
+  // FNV-1a over the length and three words of the path: its first eight
+  // bytes, eight from its middle and its last eight, where the names of one
+  // directory differ (a shorter path goes byte by byte). Equal paths give
+  // equal keys, which is all a key needs; paths that share one are told
+  // apart by their bytes.
   constexpr std::uint64_t kPrime = 0x100000001b3u;
-  std::uint64_t key = 0xcbf29ce484222325u;
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= path.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, path.data() + at, sizeof word);
-    key = (key ^ word) * kPrime;
+  const std::size_t size = path.size();
+  std::uint64_t key = 0xcbf29ce484222325u ^ (static_cast<std::uint64_t>(size) << 56);
+  if (size >= sizeof(std::uint64_t)) {
+    key = (key ^ Load8(path.data())) * kPrime;
+    key = (key ^ Load8(path.data() + size / 2 - sizeof(std::uint64_t) / 2)) * kPrime;
+    key = (key ^ Load8(path.data() + size - sizeof(std::uint64_t))) * kPrime;
+  } else {
+    for (const char c : path) key = (key ^ static_cast<std::uint8_t>(c)) * kPrime;
   }
-  for (; at < path.size(); ++at) key = (key ^ static_cast<std::uint8_t>(path[at])) * kPrime;
-  key ^= static_cast<std::uint64_t>(path.size()) << 56;
   // A product's low bits depend only on the low bits of what was multiplied:
   // the high bits are folded down, so that paths that differ only in the
   // upper bytes of a word (the digits of _T001.TMP) differ in the low bits
