@@ -73,16 +73,20 @@ struct FileTable {
   FileEntry* Find(std::int16_t fileNumber) { return entries.Find(fileNumber); }
   // Removes the entry with `fileNumber`; its space goes back to the area.
   void Remove(std::uint8_t fileNumber);
-  // False when no entry's path has this key (FileEntry::PathKey), so that a
-  // path is known not to be open without a visit of the open files; true
-  // when one may have it.
-  bool MayHoldPathKey(std::uint64_t key) const { return pathKeyCounts_[key % kKeyBuckets] != 0; }
+  // Whether an open disk file (device code 0) has exactly `path`, whose key
+  // (FileEntry::PathKey) is `key`. Only the entries whose key falls in the
+  // same bucket are visited.
+  bool HoldsDiskPath(std::string_view path, std::uint64_t key);
 
  private:
-  // How many entries have a path key in each bucket: with 255 files open,
-  // a path that is not open meets a used bucket about once in sixteen.
+  // The entries by bucket of their path keys: the file number of the newest
+  // entry of each bucket, and for each entry the one added before it in its
+  // bucket (0 ends a chain). With 255 files open, a bucket holds about one
+  // entry in sixteen.
   static constexpr std::size_t kKeyBuckets = 4096;
-  std::array<std::uint16_t, kKeyBuckets> pathKeyCounts_{};
+  static std::size_t BucketOf(std::uint64_t key) { return key % kKeyBuckets; }
+  std::array<std::uint8_t, kKeyBuckets> bucketFirst_{};
+  std::array<std::uint8_t, 256> bucketNext_{};
 };
 
 }  // namespace morvalen
