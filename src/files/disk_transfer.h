@@ -31,7 +31,6 @@ inline bool ShortWrite(const FileEntry& entry, std::size_t asked, std::uint16_t 
 // Writes `data` as record `recordNumber` (1 or more) of `entry`.
 inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recordNumber,
                                std::span<const std::uint8_t> data) {
-  constexpr std::int64_t kRecordIndexLimit = std::int64_t{1} << 31;
   constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
   machine::Dos& dos = rt.dos();
   const bool charDevice = entry.Has(FlagCharDevice);
@@ -58,9 +57,9 @@ inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recor
     written = result.value;
   }
 
-  const std::int64_t next = std::int64_t{entry.currentRecord} + 1;
-  if (next >= kRecordIndexLimit) RaiseError(rt, error::kBadRecordNumber);
-  entry.currentRecord = static_cast<std::int32_t>(next);
+  // The record after it is current; `recordNumber` is at most 2^31 - 1, so
+  // its number stays in range.
+  entry.currentRecord = recordNumber;
   entry.flags |= FlagMoreData;
 
   if (ShortWrite(entry, data.size(), written)) ReleaseShortTransfer(rt, entry);
