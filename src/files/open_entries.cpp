@@ -17,9 +17,7 @@ FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_v
 }
 
 void OpenEntries::Remove(std::uint8_t fileNumber) {
-  std::optional<FileEntry>& slot = slots_[fileNumber];
-  if (fileNumber == kEnd || !slot) return;
-  slot.reset();
+  slots_[fileNumber].reset();
   const std::uint8_t before = previous_[fileNumber];
   const std::uint8_t after = next_[fileNumber];
   next_[before] = after;

@@ -61,7 +61,7 @@ class OpenEntries {
     std::optional<FileEntry>& slot = slots_[static_cast<std::size_t>(fileNumber)];
     return slot ? &*slot : nullptr;
   }
-  // Removes the entry with `fileNumber`, when there is one; its space goes
+  // Removes the entry of file `fileNumber`, which is open; its space goes
   // back to the area.
   void Remove(std::uint8_t fileNumber);
 

@@ -104,6 +104,20 @@ TEST(CloseFiles, OpenPathsAreFoundAndClosedOnesAreNotAmongAllNumbers) {
   }
 }
 
+// Removing a number that holds no file leaves the table as it was.
+TEST(CloseFiles, RemovingANumberThatIsNotOpenChangesNothing) {
+  FilesFixture f;
+  OpenThree(f);
+  const std::uint32_t used = f.rt.nearData.used();
+  f.rt.files.Remove(5);
+  f.rt.files.Remove(0);
+  EXPECT_EQ(f.rt.files.entries.size(), 3u);
+  EXPECT_EQ(f.rt.nearData.used(), used);
+  for (const std::string_view name : {"A.DAT", "B.DAT", "C.DAT"}) {
+    EXPECT_EQ(f.Raised([&] { CheckPathNotOpen(f.rt, "C:\\" + std::string(name)); }), 55) << name;
+  }
+}
+
 TEST(CloseFiles, EmptyListClosesEverything) {
   FilesFixture f;
   OpenThree(f);
