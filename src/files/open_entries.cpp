@@ -5,7 +5,11 @@ namespace morvalen {
 
 FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_view path,
                             std::uint8_t fileNumber) {
-  FileEntry& entry = slots_[fileNumber].emplace(space, length, path);
+  std::unique_ptr<Group>& group = groups_[fileNumber / kGroupSize];
+  // Only the empty state of each slot is set: the entries' bytes are written
+  // when they are opened.
+  if (!group) group = std::make_unique_for_overwrite<Group>();
+  FileEntry& entry = Slot(fileNumber).emplace(space, length, path);
   entry.fileNumber = fileNumber;
   const std::uint8_t last = previous_[kEnd];
   next_[last] = fileNumber;
@@ -17,7 +21,7 @@ FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_v
 }
 
 void OpenEntries::Remove(std::uint8_t fileNumber) {
-  slots_[fileNumber].reset();
+  Slot(fileNumber).reset();
   const std::uint8_t before = previous_[fileNumber];
   const std::uint8_t after = next_[fileNumber];
   next_[before] = after;

@@ -1,12 +1,15 @@
 // OpenEntries: the entries of the open files, each in the slot of its file
 // number, visited in the order they were opened. Opening and closing a file
-// moves no other entry and asks the host for no memory.
+// moves no other entry; the slots come in groups of sixteen numbers, each
+// group taken from the host the first time one of its numbers is opened and
+// kept for the run.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -29,7 +32,7 @@ class OpenEntries {
 
     Walk() = default;
     Walk(Entries* entries, std::uint8_t number) : entries_(entries), number_(number) {}
-    reference operator*() const { return *entries_->slots_[number_]; }
+    reference operator*() const { return *entries_->Slot(number_); }
     pointer operator->() const { return &**this; }
     Walk& operator++() {
       number_ = entries_->next_[number_];
@@ -55,10 +58,10 @@ class OpenEntries {
                  std::uint8_t fileNumber);
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
   FileEntry* Find(std::int16_t fileNumber) {
-    if (fileNumber <= kEnd || fileNumber >= static_cast<std::int16_t>(slots_.size())) {
-      return nullptr;
-    }
-    std::optional<FileEntry>& slot = slots_[static_cast<std::size_t>(fileNumber)];
+    if (fileNumber <= kEnd || fileNumber >= kNumbers) return nullptr;
+    const auto number = static_cast<std::uint8_t>(fileNumber);
+    if (!groups_[number / kGroupSize]) return nullptr;
+    std::optional<FileEntry>& slot = Slot(number);
     return slot ? &*slot : nullptr;
   }
   // Removes the entry of file `fileNumber`, which is open; its space goes
@@ -67,7 +70,7 @@ class OpenEntries {
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
-  FileEntry& front() { return *slots_[next_[kEnd]]; }
+  FileEntry& front() { return *Slot(next_[kEnd]); }
   // The entry opened `index`-th among those open now (0 is the oldest).
   FileEntry& operator[](std::size_t index);
 
@@ -80,9 +83,21 @@ class OpenEntries {
   // No file has number 0: its links are the two ends of the order.
   static constexpr std::uint8_t kEnd = 0;
 
-  std::array<std::optional<FileEntry>, 256> slots_;
-  std::array<std::uint8_t, 256> next_{};  // the number opened after each one
-  std::array<std::uint8_t, 256> previous_{};
+  static constexpr std::int16_t kNumbers = 256;
+  static constexpr std::size_t kGroupSize = 16;
+  using Group = std::array<std::optional<FileEntry>, kGroupSize>;
+
+  // The slot of `number`, whose group is there.
+  std::optional<FileEntry>& Slot(std::uint8_t number) {
+    return (*groups_[number / kGroupSize])[number % kGroupSize];
+  }
+  const std::optional<FileEntry>& Slot(std::uint8_t number) const {
+    return (*groups_[number / kGroupSize])[number % kGroupSize];
+  }
+
+  std::array<std::unique_ptr<Group>, kNumbers / kGroupSize> groups_;
+  std::array<std::uint8_t, kNumbers> next_{};  // the number opened after each one
+  std::array<std::uint8_t, kNumbers> previous_{};
   std::size_t size_ = 0;
 };
 
