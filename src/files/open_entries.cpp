@@ -5,10 +5,9 @@ namespace morvalen {
 
 FileEntry& OpenEntries::Add(NearData& space, std::uint16_t length, std::string_view path,
                             std::uint8_t fileNumber) {
-  std::unique_ptr<Group>& group = groups_[fileNumber / kGroupSize];
-  // Only the empty state of each slot is set: the entries' bytes are written
-  // when they are opened.
-  if (!group) group = std::make_unique_for_overwrite<Group>();
+  // Only the empty state of each slot is set: an entry's bytes are written
+  // when its file is opened.
+  if (!slots_) slots_ = std::make_unique_for_overwrite<Slots>();
   FileEntry& entry = Slot(fileNumber).emplace(space, length, path);
   entry.fileNumber = fileNumber;
   const std::uint8_t last = previous_[kEnd];

@@ -1,8 +1,7 @@
 // OpenEntries: the entries of the open files, each in the slot of its file
 // number, visited in the order they were opened. Opening and closing a file
-// moves no other entry; the slots come in groups of sixteen numbers, each
-// group taken from the host the first time one of its numbers is opened and
-// kept for the run.
+// moves no other entry and asks the host for no memory: the slots of all
+// the numbers are taken once, when the first file is opened.
 #pragma once
 
 #include <array>
@@ -58,10 +57,8 @@ class OpenEntries {
                  std::uint8_t fileNumber);
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
   FileEntry* Find(std::int16_t fileNumber) {
-    if (fileNumber <= kEnd || fileNumber >= kNumbers) return nullptr;
-    const auto number = static_cast<std::uint8_t>(fileNumber);
-    if (!groups_[number / kGroupSize]) return nullptr;
-    std::optional<FileEntry>& slot = Slot(number);
+    if (fileNumber <= kEnd || fileNumber >= kNumbers || !slots_) return nullptr;
+    std::optional<FileEntry>& slot = (*slots_)[static_cast<std::size_t>(fileNumber)];
     return slot ? &*slot : nullptr;
   }
   // Removes the entry of file `fileNumber`, which is open; its space goes
@@ -84,18 +81,13 @@ class OpenEntries {
   static constexpr std::uint8_t kEnd = 0;
 
   static constexpr std::int16_t kNumbers = 256;
-  static constexpr std::size_t kGroupSize = 16;
-  using Group = std::array<std::optional<FileEntry>, kGroupSize>;
+  using Slots = std::array<std::optional<FileEntry>, kNumbers>;
 
-  // The slot of `number`, whose group is there.
-  std::optional<FileEntry>& Slot(std::uint8_t number) {
-    return (*groups_[number / kGroupSize])[number % kGroupSize];
-  }
-  const std::optional<FileEntry>& Slot(std::uint8_t number) const {
-    return (*groups_[number / kGroupSize])[number % kGroupSize];
-  }
+  // The slot of `number`, once the slots are there.
+  std::optional<FileEntry>& Slot(std::uint8_t number) { return (*slots_)[number]; }
+  const std::optional<FileEntry>& Slot(std::uint8_t number) const { return (*slots_)[number]; }
 
-  std::array<std::unique_ptr<Group>, kNumbers / kGroupSize> groups_;
+  std::unique_ptr<Slots> slots_;
   std::array<std::uint8_t, kNumbers> next_{};  // the number opened after each one
   std::array<std::uint8_t, kNumbers> previous_{};
   std::size_t size_ = 0;
