@@ -32,15 +32,14 @@ inline bool ShortWrite(const FileEntry& entry, std::size_t asked, std::uint16_t 
 inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recordNumber,
                                std::span<const std::uint8_t> data) {
   constexpr std::uint64_t kOffsetLimit = std::uint64_t{1} << 32;
-  machine::Dos& dos = rt.dos();
-  const bool charDevice = entry.Has(FlagCharDevice);
-
   entry.currentRecord = recordNumber - 1;
   entry.bufferPosition = 0;
   const std::uint64_t offset =
       static_cast<std::uint64_t>(entry.currentRecord) * std::uint64_t{entry.recordLength};
   if (offset >= kOffsetLimit) RaiseError(rt, error::kBadRecordNumber);
 
+  machine::Dos& dos = rt.dos();
+  const bool charDevice = entry.Has(FlagCharDevice);
   if (charDevice) {
     entry.deviceByteCount += static_cast<std::uint32_t>(data.size());
   } else if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
@@ -53,7 +52,7 @@ inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recor
   std::uint16_t written = 0;
   if (!data.empty()) {
     const auto result = dos.Write(entry.handle, data);
-    if (!result) RaiseTransferFailure(rt, charDevice);
+    if (!result) RaiseTransferFailure(rt, entry.Has(FlagCharDevice));
     written = result.value;
   }
 
