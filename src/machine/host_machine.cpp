@@ -66,8 +66,8 @@ HostMachine::HostMachine()
   // A signal that comes while the machine is being built is acted on once
   // it is whole.
   const SignalSection section;
-  const bool inputTerminal = ::isatty(0) == 1;
-  const bool outputTerminal = ::isatty(1) == 1;
+  const bool inputTerminal = placeholders_.Terminal(0);
+  const bool outputTerminal = placeholders_.Terminal(1);
   int screenFd = -1;
   int reportFd = -1;
   if (outputTerminal) {
@@ -100,7 +100,7 @@ HostMachine::HostMachine()
     keyboard_ = std::make_unique<NoKeyboard>();
   }
 
-  HostDosConfig config = ConfigFromProcess(screen_, keyboard_.get());
+  HostDosConfig config = ConfigFromProcess(screen_, keyboard_.get(), inputTerminal, outputTerminal);
   // HostDos has written handle 1 and put the screen back; the keyboard's
   // mode follows, then the process ends.
   config.exit = [this](std::uint8_t code) {

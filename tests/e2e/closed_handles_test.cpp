@@ -103,5 +103,24 @@ TEST(ClosedStandardHandle, AtTheHandleLimitNoTestFileBecomesIt) {
   }
 }
 
+// Under a limit of fewer descriptors than the three standard ones (the host
+// then refuses to be asked of all three at once), a closed standard output
+// is found closed all the same: no test file becomes handle 1, none holds a
+// progress line.
+TEST(ClosedStandardHandle, BelowThreeDescriptorsNoTestFileBecomesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks take two descriptors at a time (a pipe).
+  GTEST_SKIP() << "a sanitized program needs descriptors of its own";
+#endif
+  TemporaryDirectory temp;
+  const BinaryResult result =
+      RunBinary(BinaryRun{}.Temp(temp.path()).Input("3\r").HandleLimit(2).Closing(1));
+  EXPECT_EQ(result.output, "");
+  for (const auto& [file, content] : FilesIn(temp.path())) {
+    EXPECT_EQ(content, std::string(108, '\0')) << file;
+  }
+  EXPECT_EQ(result.exitCode, 75) << result.errorOutput;
+}
+
 }  // namespace
 }  // namespace morvalen::e2e

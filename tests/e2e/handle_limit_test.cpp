@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/binary_run.h"
 #include "e2e/redirected_output.h"
@@ -32,11 +34,28 @@ void FillLargeDirectory(const fs::path& directory) {
   }
 }
 
+// The handles the trace shows the creates of the test files getting, in
+// order.
+std::vector<int> CreatedHandles(const std::string& trace) {
+  std::vector<int> handles;
+  std::istringstream lines(trace);
+  const std::string given = "-> handle ";
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(given);
+    if (line.starts_with("3Ch create") && at != std::string::npos) {
+      handles.push_back(std::stoi(line.substr(at + given.size())));
+    }
+  }
+  return handles;
+}
+
 struct LimitCase {
   const char* name;
   unsigned limit;
   bool trace = false;
   bool largeTemp = false;
+  // With a trace: the handles of the creates, when the case says them.
+  std::vector<int> createdHandles{};
 };
 
 void PrintTo(const LimitCase& c, std::ostream* out) {
@@ -68,11 +87,19 @@ TEST_P(HandleLimit, HoldsAllButTheStandardHandles) {
     if (name.starts_with("_T")) files[name] = content;
   }
   EXPECT_EQ(files, FirstPassFiles(held));
+  if (!c.createdHandles.empty()) {
+    EXPECT_EQ(CreatedHandles(testing::ReadHostFile(notes.path() / "trace")), c.createdHandles);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(UlimitN, HandleLimit,
                          ::testing::Values(LimitCase{"Four", 4}, LimitCase{"Five", 5},
-                                           LimitCase{"EightTraced", 8, true},
+                                           // The watch (3) comes before the trace
+                                           // file (4), the held directory (5)
+                                           // after it: giving those two up when
+                                           // the host refuses the third file
+                                           // frees 3 and 5.
+                                           LimitCase{"EightTraced", 8, true, false, {6, 7, 3, 5}},
                                            LimitCase{"Twenty", 20},
                                            LimitCase{"SixtyFourLargeTemp", 64, false, true},
                                            LimitCase{"TwoHundredFiftySix", 256}),

@@ -72,14 +72,23 @@ std::string VersionReason(const VersionAsked& asked) {
          VersionText(asked.version) + ", and the program needs 2.10 or later";
 }
 
+// `inner` between `open` and `close`, built by appending (GCC 12 warns
+// falsely about overlapping copies in a literal + std::string&& chain).
+std::string Enclosed(std::string_view open, std::string_view inner, std::string_view close) {
+  std::string text;
+  text.reserve(open.size() + inner.size() + close.size());
+  text.append(open).append(inner).append(close);
+  return text;
+}
+
 std::string RefusedCharacter(char c) {
   if (static_cast<unsigned char>(c) < 0x20) return "a control character";
-  return "\"" + std::string(1, c) + "\"";
+  return Enclosed("\"", std::string_view(&c, 1), "\"");
 }
 
 // What is wrong with the component the run-time refused.
 std::string NameFaultReason(const DosPathReading& reading) {
-  const std::string component = "\"" + QuoteName(reading.component) + "\"";
+  const std::string component = Enclosed("\"", QuoteName(reading.component), "\"");
   switch (reading.fault) {
     case DosNameFault::kRefusedCharacter:
       return component + " holds " + RefusedCharacter(reading.character) +
@@ -119,8 +128,8 @@ std::string DriveReason(const DriveProblem& drive) {
 
 std::string FailedCallText(const FailedHostCall& call, const std::optional<std::string>& dosPath) {
   std::string what = call.name;
-  if (!call.path.empty()) what += " " + QuoteName(call.path);
-  if (dosPath && !call.path.empty()) what += " (" + QuoteName(*dosPath) + ")";
+  if (!call.path.empty()) what.append(" ").append(QuoteName(call.path));
+  if (dosPath && !call.path.empty()) what += Enclosed(" (", QuoteName(*dosPath), ")");
   if (!call.refusal.empty()) return what + ": refused, " + call.refusal + " stands there";
   return what + ": " + std::strerror(call.hostErrno);
 }

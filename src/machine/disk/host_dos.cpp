@@ -31,7 +31,9 @@ VectorTable InitialVectors() {
 HostDos::HostDos(HostDosConfig config)
     : config_(std::move(config)),
       drives_(config_.drives, config_.workingDirectory),
-      index_(config_.changeNotice),
+      // The trace file, made next, stays to the end: the watch comes first.
+      index_(config_.changeNotice,
+             config_.traceFile.empty() ? WatchOpening::kAtFirstWatch : WatchOpening::kNow),
       resolver_(drives_, config_.currentDrive, index_,
                 NamedPaths(config_.environment, config_.workingDirectory)),
       trace_(MakeTrace(config_)),

@@ -50,11 +50,13 @@ std::optional<DosVersion> ParseDosVersion(std::string_view text) {
   return DosVersion{*major, *minor};
 }
 
-HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard) {
+HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard, bool inputTerminal,
+                                bool outputTerminal) {
   HostDosConfig config;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    config.environment.emplace_back(*entry);
-  }
+  std::size_t entries = 0;
+  while (environ != nullptr && environ[entries] != nullptr) ++entries;
+  config.environment.reserve(entries);
+  for (std::size_t i = 0; i < entries; ++i) config.environment.emplace_back(environ[i]);
   config.drives[2].emplace("/");
   constexpr std::string_view kDrivePrefix = "MORVALEN_DRIVE_";
   for (const std::string& entry : config.environment) {
@@ -70,8 +72,8 @@ HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard) {
     if (auto parsed = ParseDosVersion(version)) config.version = *parsed;
   }
   if (const char* trace = std::getenv("MORVALEN_TRACE")) config.traceFile = trace;
-  config.input = StandardHandle{0, ::isatty(0) == 1};
-  config.output = StandardHandle{1, ::isatty(1) == 1};
+  config.input = StandardHandle{0, inputTerminal};
+  config.output = StandardHandle{1, outputTerminal};
   config.video = video;
   config.keyboard = keyboard;
   config.routeDivideSignal = true;

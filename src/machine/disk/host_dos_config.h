@@ -57,8 +57,10 @@ struct HostDosConfig {
 // The configuration of the real process: its environment, C: on "/" unless
 // MORVALEN_DRIVE_C says otherwise, the other MORVALEN_DRIVE_<L> mounts, the
 // working directory, MORVALEN_DOS_VERSION, MORVALEN_TRACE, and the standard
-// handles on fds 0 and 1, each the console when it is a terminal.
-HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard);
+// handles on fds 0 and 1, each the console when it is a terminal (as the
+// caller found them: `inputTerminal`, `outputTerminal`).
+HostDosConfig ConfigFromProcess(Video* video, Keyboard* keyboard, bool inputTerminal,
+                                bool outputTerminal);
 
 // "M.m" as a DOS version: "3.3" is 3.30, "2.1" is 2.10, "2.01" is 2.01.
 std::optional<DosVersion> ParseDosVersion(std::string_view text);

@@ -4,11 +4,12 @@
 // how standard input ended, an unset TEMP, and where the files that stay
 // are. Only the end of a failed run asks, so the look-ups here cost nothing
 // on the way of a run.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,20 +50,51 @@ void KeepClosed(std::vector<KeptFiles>& kept, const ResolvedPath& file) {
   if (place == group->names.end() || *place != name) group->names.insert(place, name);
 }
 
+// A descriptor of a file read here, closed with the object.
+struct ReadDescriptor {
+  explicit ReadDescriptor(const char* path) : fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~ReadDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  ReadDescriptor(const ReadDescriptor&) = delete;
+  ReadDescriptor& operator=(const ReadDescriptor&) = delete;
+  int fd;
+};
+
+// The whole of a small host file; empty when it cannot be read.
+std::string FileText(const char* path) {
+  const ReadDescriptor file(path);
+  std::string text;
+  if (file.fd < 0) return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 // The user's name from the host's user list (name:password:uid:...), or
 // "uid N". The list is read as a file: a program linked as one piece cannot
 // load the name services.
 std::string OwnerName(uid_t uid) {
-  std::ifstream users("/etc/passwd");
+  const std::string users = FileText("/etc/passwd");
   const std::string wanted = std::to_string(uid);
-  std::string line;
-  while (std::getline(users, line)) {
+  std::size_t start = 0;
+  while (start < users.size()) {
+    const std::size_t end = std::min(users.find('\n', start), users.size());
+    const std::string_view line = std::string_view(users).substr(start, end - start);
+    start = end + 1;
     const std::size_t first = line.find(':');
-    const std::size_t second = line.find(':', first == std::string::npos ? first : first + 1);
-    if (second == std::string::npos) continue;
+    const std::size_t second = line.find(':', first == std::string_view::npos ? first : first + 1);
+    if (second == std::string_view::npos) continue;
     const std::size_t third = line.find(':', second + 1);
-    if (third == std::string::npos) continue;
-    if (line.compare(second + 1, third - second - 1, wanted) == 0) return line.substr(0, first);
+    if (third == std::string_view::npos) continue;
+    if (line.substr(second + 1, third - second - 1) == wanted) {
+      return std::string(line.substr(0, first));
+    }
   }
   return "uid " + wanted;
 }

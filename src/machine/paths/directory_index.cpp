@@ -15,7 +15,8 @@ DirectoryStamp StampFrom(const struct stat& info) {
                         static_cast<std::int64_t>(info.st_mtim.tv_nsec), 0};
 }
 
-DirectoryIndex::DirectoryIndex(ChangeNotice notice) : watch_(notice == ChangeNotice::kWatch) {}
+DirectoryIndex::DirectoryIndex(ChangeNotice notice, WatchOpening opening)
+    : watch_(notice == ChangeNotice::kWatch, opening) {}
 
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& directory) {
   Refresh();
@@ -113,9 +114,10 @@ bool DirectoryIndex::GiveUpDescriptors() {
     watched_.clear();
     watchedByNumber_.clear();
     ForgetStepStamps();
-    watch_.Close();
     gaveUp = true;
   }
+  // A watch not yet made is not made from here on either.
+  watch_.Close();
   for (auto& [directory, large] : large_) {
     if (large.held.fd() < 0) continue;
     large.held = HeldDirectory();

@@ -61,7 +61,8 @@ enum class ChangeNotice : std::uint8_t {
 
 class DirectoryIndex {
  public:
-  explicit DirectoryIndex(ChangeNotice notice = ChangeNotice::kWatch);
+  explicit DirectoryIndex(ChangeNotice notice = ChangeNotice::kWatch,
+                          WatchOpening opening = WatchOpening::kAtFirstWatch);
 
   // The stamp of `directory` now: for a watched directory what the watch
   // has told, else one stat; none when it is not a directory.

@@ -47,9 +47,19 @@ bool RemoteFileSystem(const std::string& directory) {
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(bool enabled) {
+DirectoryWatch::DirectoryWatch(bool enabled, WatchOpening opening) {
 #if defined(__linux__)
-  if (!enabled) return;
+  wanted_ = enabled;
+  if (wanted_ && opening == WatchOpening::kNow) Open();
+#else
+  static_cast<void>(enabled);
+  static_cast<void>(opening);
+#endif
+}
+
+void DirectoryWatch::Open() {
+#if defined(__linux__)
+  wanted_ = false;
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return;
   // The machine's own descriptors stay clear of the standard handles.
@@ -59,8 +69,6 @@ DirectoryWatch::DirectoryWatch(bool enabled) {
   } else {
     fd_ = fd;
   }
-#else
-  static_cast<void>(enabled);
 #endif
 }
 
@@ -146,6 +154,7 @@ void DirectoryWatch::CloseAfterExit() noexcept {
 
 std::optional<int> DirectoryWatch::Watch(const std::string& directory) {
 #if defined(__linux__)
+  if (wanted_) Open();
   if (fd_ < 0 || RemoteFileSystem(directory)) return std::nullopt;
   const int watch = ::inotify_add_watch(fd_, directory.c_str(), kWatched);
   if (watch < 0) return std::nullopt;
@@ -158,6 +167,7 @@ std::optional<int> DirectoryWatch::Watch(const std::string& directory) {
 }
 
 void DirectoryWatch::Close() {
+  wanted_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

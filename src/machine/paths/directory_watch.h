@@ -22,21 +22,30 @@ enum class WatchEvent : std::uint8_t {
   kOverflow,      // events were lost: nothing known of any directory holds
 };
 
+// When the watch's descriptor is made: at the first Watch (a run that never
+// watches a directory neither makes nor tears one down), or at once, so that
+// it comes before a descriptor of the machine's own made next that stays to
+// the end (the trace file): the numbers that giving up the descriptors frees
+// are then the same whenever the first watch comes.
+enum class WatchOpening : std::uint8_t { kAtFirstWatch, kNow };
+
 class DirectoryWatch {
  public:
   // Watches nothing when `enabled` is false or the host has no inotify.
-  explicit DirectoryWatch(bool enabled);
+  // The descriptor is tried once, when `opening` says.
+  explicit DirectoryWatch(bool enabled, WatchOpening opening = WatchOpening::kAtFirstWatch);
   ~DirectoryWatch();
   DirectoryWatch(const DirectoryWatch&) = delete;
   DirectoryWatch& operator=(const DirectoryWatch&) = delete;
 
+  // The descriptor is open.
   bool available() const { return fd_ >= 0; }
   // Starts watching `directory`; the watch number, or none when this
   // directory cannot be watched (then stamps serve).
   std::optional<int> Watch(const std::string& directory);
   void Unwatch(int watch);
-  // Ends every watch and closes the descriptor; Watch gives none from then
-  // on.
+  // Ends every watch and closes the descriptor (or gives up making it);
+  // Watch gives none from then on.
   void Close();
   // For a process about to end: the kernel takes milliseconds to tear the
   // watches down once the last descriptor of them closes, and the end of
@@ -51,7 +60,10 @@ class DirectoryWatch {
                                       bool isDirectory)>& handle);
 
  private:
+  void Open();
+
   int fd_ = -1;
+  bool wanted_ = false;  // enabled, and not yet tried to open
   bool everWatched_ = false;
 };
 

@@ -7,27 +7,44 @@
 namespace morvalen::machine {
 namespace {
 
+// A path that starts with "/" and has no empty, "." or ".." component, nor
+// a "/" at its end (but "/" itself): looked at byte by byte, where each
+// component starts.
+bool AlreadyTidy(std::string_view path) {
+  const std::size_t size = path.size();
+  if (size > 1 && path[size - 1] == '/') return false;
+  for (std::size_t at = 1; at < size; ++at) {
+    if (path[at - 1] != '/') continue;
+    if (path[at] == '/') return false;
+    if (path[at] != '.') continue;
+    const std::size_t dots = at + 1 < size && path[at + 1] == '.' ? 2 : 1;
+    if (at + dots == size || path[at + dots] == '/') return false;
+  }
+  return true;
+}
+
 // An absolute host path without empty and "." components and with ".."
-// taken back lexically; empty for a value that is not a host path.
+// taken back lexically; empty for a value that is not a host path. Most
+// values are tidy as they come; the others are built in place: each kept
+// component is "/" and its name, so ".." cuts back to the last "/".
 std::string Tidy(std::string_view path) {
   if (!path.starts_with('/')) return {};
-  std::vector<std::string_view> parts;
+  if (AlreadyTidy(path)) return std::string(path);
+  std::string tidy;
+  tidy.reserve(path.size());
   std::size_t start = 0;
   while (start < path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view part = path.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      const std::size_t last = tidy.rfind('/');
+      tidy.resize(last == std::string::npos ? 0 : last);
     } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+      tidy.push_back('/');
+      tidy += part;
     }
     start = end + 1;
-  }
-  std::string tidy;
-  for (std::string_view part : parts) {
-    tidy.push_back('/');
-    tidy += part;
   }
   return tidy.empty() ? std::string("/") : tidy;
 }

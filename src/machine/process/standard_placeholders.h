@@ -4,6 +4,9 @@
 // trace, the terminal, directories, the watch) ever becomes handle 0, 1 or
 // 2. Reading a placeholder is end of input; writing it is refused (lost
 // output).
+//
+// What the machine asks of standard input and output at start (are they
+// terminals) is asked here once, with the placeholders in place.
 #pragma once
 
 #include <array>
@@ -18,8 +21,14 @@ class StandardPlaceholders {
   StandardPlaceholders(const StandardPlaceholders&) = delete;
   StandardPlaceholders& operator=(const StandardPlaceholders&) = delete;
 
+  // Standard input (0) or output (1) is a terminal; a placeholder is not.
+  bool Terminal(int fd) const {
+    return fd >= 0 && fd <= 1 && terminal_[static_cast<std::size_t>(fd)];
+  }
+
  private:
   std::array<bool, 3> held_{};
+  std::array<bool, 2> terminal_{};
 };
 
 }  // namespace morvalen::machine
