@@ -94,18 +94,33 @@ TEST(Vectors, TheHostsDivideSignalEntersVectorZero) {
   // go under one the test removes.
   const testing::TemporaryDirectory scratch;
   const auto inScratch = [&scratch] { ::setenv("TMPDIR", scratch.path().c_str(), 1); };
-  const int status = RunInChild([&] {
-    inScratch();
-    ScriptedMachine machine({.routeDivideSignal = true});
-    machine.dos().SetVector(
-        0x00,
-        InterruptVector{0x2000, 0, [](const CriticalError&) -> CriticalAction { std::_Exit(42); }});
-    std::raise(SIGFPE);
-    // Like an interrupt, the signal is taken at the machine's next service.
-    machine.dos().DirectOutput('x');
-    return 1;
-  });
-  EXPECT_EQ(status, 42);
+  // Like an interrupt, the signal is taken at the machine's next service,
+  // whichever it is: the common roads of 40h and 42h as well.
+  const struct {
+    const char* service;
+    void (*call)(Dos& dos, Handle file);
+  } services[] = {
+      {"06h", [](Dos& dos, Handle) { dos.DirectOutput('x'); }},
+      {"40h of a byte to handle 1", [](Dos& dos, Handle) { dos.Write(1, Bytes("x")); }},
+      {"40h of a record", [](Dos& dos, Handle file) { dos.Write(file, Bytes("record")); }},
+      {"42h from the start",
+       [](Dos& dos, Handle file) { dos.Seek(file, SeekMethod::kFromStart, 36); }},
+  };
+  for (const auto& s : services) {
+    const int status = RunInChild([&] {
+      inScratch();
+      ScriptedMachine machine({.routeDivideSignal = true});
+      machine.dos().SetVector(
+          0x00, InterruptVector{0x2000, 0,
+                                [](const CriticalError&) -> CriticalAction { std::_Exit(42); }});
+      const auto file = machine.dos().Create("C:\\R.TMP", 0);
+      if (!file) return 2;
+      std::raise(SIGFPE);
+      s.call(machine.dos(), file.value);
+      return 1;
+    });
+    EXPECT_EQ(status, 42) << s.service;
+  }
   // Without a handler the signal ends the process as usual.
   const int plain = RunInChild([&] {
     inScratch();
@@ -172,6 +187,66 @@ TEST(StandardOutput, BytesKeepTheirOrderAndAFailureIsRemembered) {
   pipe.reading = HostFile();
   EXPECT_TRUE(host.Write(1, Bytes("lost")));
   EXPECT_TRUE(host.StdoutFailed());
+}
+
+// Bytes one at a time reach the host a full batch at a time, in order with
+// longer writes; once handle 1 is closed, a write to it is refused.
+TEST(StandardOutput, GoesOutInBatchesUntilHandleOneIsClosed) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  std::string expected;
+  for (int i = 0; i < 4095; ++i) {
+    expected += static_cast<char>('a' + i % 26);
+    ASSERT_EQ(dos.Write(1, Bytes(expected.substr(expected.size() - 1))).value, 1);
+  }
+  EXPECT_EQ(machine.OutputOnDisk(), "");  // held back
+  expected += '!';
+  dos.Write(1, Bytes("!"));
+  EXPECT_EQ(machine.OutputOnDisk(), expected);  // the batch was full
+  dos.Write(1, Bytes("x"));
+  dos.Write(1, Bytes("yz"));
+  EXPECT_EQ(machine.OutputOnDisk(), expected);
+  expected += "xyz";
+  EXPECT_EQ(machine.Output(), expected);
+
+  EXPECT_TRUE(dos.Close(1));
+  EXPECT_EQ(dos.Write(1, Bytes("w")).error, DosError::kInvalidHandle);
+  EXPECT_EQ(dos.GetExtendedError().error, DosError::kInvalidHandle);
+  EXPECT_EQ(machine.Output(), expected);
+
+  // A machine started without standard output: handle 1 was never open.
+  HostDosConfig none;
+  none.drives[2] = machine.disk().string();
+  none.output = StandardHandle{-1, false};
+  HostDos without(none);
+  EXPECT_EQ(without.Write(1, Bytes("w")).error, DosError::kInvalidHandle);
+
+  // Standard output the console: every byte goes to the screen.
+  ScriptedMachine console({.outputToConsole = true});
+  console.dos().Write(1, Bytes("a"));
+  console.dos().Write(1, Bytes("bc"));
+  console.dos().Write(1, Bytes("d"));
+  EXPECT_EQ(console.ConsoleOutput(), "abcd");
+  EXPECT_EQ(console.Output(), "");
+}
+
+// A stop signal writes out what is held; after the process is continued,
+// the next flush writes only what came since, so no byte goes out twice.
+TEST(StandardOutput, WrittenOutBeforeAStopGoesOutOnce) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  dos.Write(1, Bytes("a"));
+  dos.Write(1, Bytes("bc"));
+  machine.host().standardOutput().WriteOutNow();  // as the stop handler does
+  EXPECT_EQ(machine.OutputOnDisk(), "abc");
+  machine.host().standardOutput().WriteOutNow();  // stopped again, nothing new
+  EXPECT_EQ(machine.OutputOnDisk(), "abc");
+  dos.Write(1, Bytes("d"));
+  dos.Write(1, Bytes("ef"));
+  EXPECT_EQ(machine.Output(), "abcdef");
+  dos.Write(1, Bytes("g"));
+  machine.host().standardOutput().WriteOutNow();
+  EXPECT_EQ(machine.Output(), "abcdefg");
 }
 
 TEST(Files, WriteSeekAndCutAtThePointer) {

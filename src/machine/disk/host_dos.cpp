@@ -30,6 +30,7 @@ VectorTable InitialVectors() {
 
 HostDos::HostDos(HostDosConfig config)
     : config_(std::move(config)),
+      videoOutput_(config_.output.console && config_.video != nullptr),
       drives_(config_.drives, config_.workingDirectory),
       // The trace file, made next, stays to the end: the watch comes first.
       index_(config_.changeNotice,
@@ -62,6 +63,7 @@ HostDos::HostDos(HostDosConfig config)
     if (file.fd < 0) continue;
     handles_.EnterStandard(handle, file);
   }
+  stdoutHeld_ = handles_.Find(1) != nullptr && !videoOutput_;
 }
 
 HostDos::~HostDos() {
@@ -82,15 +84,15 @@ bool HostDos::StdoutFailed() {
 }
 
 void HostDos::ConsoleOut(std::uint8_t byte) {
-  if (config_.output.console && config_.video != nullptr) {
+  if (videoOutput_) {
     config_.video->Teletype(byte);
     return;
   }
-  stdout_.Append(std::span<const std::uint8_t>(&byte, 1));
+  stdout_.Append(byte);
 }
 
 void HostDos::ConsoleOut(std::span<const std::uint8_t> bytes) {
-  if (config_.output.console && config_.video != nullptr) {
+  if (videoOutput_) {
     for (const std::uint8_t byte : bytes) config_.video->Teletype(byte);
     return;
   }

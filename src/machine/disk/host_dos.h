@@ -74,6 +74,7 @@ class HostDos final : public Dos {
   void BeginStep() override { index_.BeginStep(); }
   void EndStep() override { index_.EndStep(); }
   // The batch held for standard output (for the signal handlers).
+  StdoutBuffer& standardOutput() { return stdout_; }
   const StdoutBuffer& standardOutput() const { return stdout_; }
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }
@@ -147,6 +148,22 @@ class HostDos final : public Dos {
   static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
 
   static bool ReplacedFileUsable(int fd);
+  // The pieces of 40h and 42h past the common roads; kept out of line, so
+  // that the common roads need no room of their own.
+  [[gnu::noinline]] DosResult<std::uint16_t> WriteHandle(Handle handle,
+                                                         std::span<const std::uint8_t> bytes);
+  // Writes 1 to FFFFh bytes to a file whose pointer the machine keeps.
+  [[gnu::noinline]] DosResult<std::uint16_t> WriteAtPointer(OpenFile& file,
+                                                            std::span<const std::uint8_t> bytes);
+  // Goes on with a write to a file or device whose first host write came
+  // to `n`.
+  [[gnu::noinline]] DosResult<std::uint16_t> WriteRest(OpenFile& file,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       ssize_t n);
+  DosResult<std::uint16_t> CutAtPointer(const OpenFile& file);
+  [[gnu::noinline]] DosResult<std::uint32_t> SeekHandle(Handle handle, SeekMethod method,
+                                                        std::int32_t offset);
+  DosResult<std::uint32_t> SeekHost(OpenFile& file, SeekMethod method, std::int32_t offset);
   // Tells the directory index of the file a create made or replaced.
   void NoteCreated(const ResolvedPath& resolved, OpenFile& file);
   static int OpenFlags(std::uint8_t access);
@@ -159,6 +176,10 @@ class HostDos final : public Dos {
   std::uint8_t ConsoleIn();
 
   HostDosConfig config_;
+  // Handle 1 goes to the video model (standard output is the console).
+  bool videoOutput_ = false;
+  // Handle 1 is open, and its bytes are held for the host descriptor.
+  bool stdoutHeld_ = false;
   DriveMounts drives_;
   DirectoryIndex index_;
   PathResolver resolver_;

@@ -1,5 +1,5 @@
-// HostDos: reading (3Fh), writing (40h) and moving the file pointer (42h)
-// of an open handle, and closing it (3Eh).
+// HostDos: reading (3Fh) and moving the file pointer (42h) of an open
+// handle, and closing it (3Eh).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,61 +39,28 @@ DosResult<std::uint16_t> HostDos::Read(Handle handle, std::span<std::uint8_t> bu
   }
 }
 
-DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint8_t> bytes) {
-  TakeDivideSignal();
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return Fail<std::uint16_t>(DosError::kInvalidHandle);
-  if (file->access == 0) return Fail<std::uint16_t>(DosError::kAccessDenied);
-  const std::size_t count = std::min<std::size_t>(bytes.size(), 0xFFFF);
-  if (handle == 1 && file->standard) {
-    ConsoleOut(bytes.first(count));
-    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
-  }
-  if (file->console && !file->standard) {
-    ConsoleDeviceOut(bytes.first(count));
-    return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(count));
-  }
-  file->written = true;
-  if (count == 0) {
-    // A count of 0 cuts the file at the pointer.
-    if (file->charDevice) return DosResult<std::uint16_t>::Ok(0);
-    const off_t position =
-        file->positioned ? static_cast<off_t>(file->position) : ::lseek(file->fd, 0, SEEK_CUR);
-    if (position >= 0 && ::ftruncate(file->fd, position) == 0)
-      return DosResult<std::uint16_t>::Ok(0);
-    if (errno == ESPIPE || errno == EINVAL) return DosResult<std::uint16_t>::Ok(0);
-    return Fail<std::uint16_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
-  }
-  std::size_t done = 0;
-  for (int attempt = 0; done < count;) {
-    const ssize_t n = file->positioned ? ::pwrite(file->fd, bytes.data() + done, count - done,
-                                                  file->position + static_cast<std::int64_t>(done))
-                                       : ::write(file->fd, bytes.data() + done, count - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
+DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
+  // The common move, to a record of a file the machine opened: the pointer
+  // lives here, and from the start the distance is unsigned.
+  if (method == SeekMethod::kFromStart && !DivideSignalWaiting()) {
+    if (OpenFile* file = Find(handle); file != nullptr && file->positioned) {
+      const auto target = static_cast<std::uint32_t>(offset);
+      file->position = target;
+      return DosResult<std::uint32_t>::Ok(target);
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) break;
-    const int hostErrno = errno;
-    if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
-    const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file->charDevice,
-                                       file->drive, attempt, HostCall{"write", {}});
-    if (failure.shortCount) break;
-    if (failure.retry) {
-      ++attempt;
-      continue;
-    }
-    return Fail<std::uint16_t>(failure);
   }
-  if (file->positioned) file->position += static_cast<std::int64_t>(done);
-  return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(done));
+  return SeekHandle(handle, method, offset);
 }
 
-DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::int32_t offset) {
+DosResult<std::uint32_t> HostDos::SeekHandle(Handle handle, SeekMethod method,
+                                             std::int32_t offset) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<std::uint32_t>(DosError::kInvalidHandle);
+  return SeekHost(*file, method, offset);
+}
+
+DosResult<std::uint32_t> HostDos::SeekHost(OpenFile& file, SeekMethod method, std::int32_t offset) {
   int whence = SEEK_SET;
   off_t distance = static_cast<off_t>(offset);
   switch (method) {
@@ -110,23 +77,23 @@ DosResult<std::uint32_t> HostDos::Seek(Handle handle, SeekMethod method, std::in
     default:
       return Fail<std::uint32_t>(DosError::kInvalidFunction);
   }
-  if (file->charDevice) return DosResult<std::uint32_t>::Ok(0);
-  if (file->positioned && whence != SEEK_END) {
+  if (file.charDevice) return DosResult<std::uint32_t>::Ok(0);
+  if (file.positioned && whence != SEEK_END) {
     // The pointer of a regular file lives here; the host is asked only
     // where the end of the file is.
-    const std::int64_t target = (whence == SEEK_CUR ? file->position : 0) + distance;
+    const std::int64_t target = (whence == SEEK_CUR ? file.position : 0) + distance;
     if (target < 0) {
-      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file->drive, 0));
+      return Fail<std::uint32_t>(HostFailed(EINVAL, HostActivity::kOther, true, file.drive, 0));
     }
-    file->position = target;
+    file.position = target;
     return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(target));
   }
-  const off_t position = ::lseek(file->fd, distance, whence);
+  const off_t position = ::lseek(file.fd, distance, whence);
   if (position < 0) {
     if (errno == ESPIPE) return DosResult<std::uint32_t>::Ok(0);
-    return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file->drive, 0));
+    return Fail<std::uint32_t>(HostFailed(errno, HostActivity::kOther, true, file.drive, 0));
   }
-  if (file->positioned) file->position = position;
+  if (file.positioned) file.position = position;
   return DosResult<std::uint32_t>::Ok(static_cast<std::uint32_t>(position));
 }
 
@@ -134,17 +101,21 @@ DosStatus HostDos::Close(Handle handle) {
   TakeDivideSignal();
   OpenFile* file = Find(handle);
   if (file == nullptr) return Fail<Nothing>(DosError::kInvalidHandle);
-  const OpenFile closing = *file;
-  handles_.Remove(handle, closing);
-  if (closing.standard) {
+  const int fd = file->fd;
+  const bool standard = file->standard;
+  const bool onDisk = !file->charDevice;
+  const std::uint8_t drive = file->drive;
+  handles_.Remove(handle, *file);
+  if (standard) {
     // The host descriptor belongs to whoever started the program.
-    if (handle == 1) stdout_.Flush();
+    if (handle == 1) {
+      stdoutHeld_ = false;
+      stdout_.Flush();
+    }
     return DosOk();
   }
-  if (::close(closing.fd) != 0 && errno != EINTR) {
-    const Failure failure =
-        HostFailed(errno, HostActivity::kOther, !closing.charDevice, closing.drive, 0);
-    return Fail<Nothing>(failure);
+  if (::close(fd) != 0 && errno != EINTR) {
+    return Fail<Nothing>(HostFailed(errno, HostActivity::kOther, onDisk, drive, 0));
   }
   return DosOk();
 }

@@ -7,11 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <utility>
 #include <vector>
 
 #include "machine/disk/handle_slots.h"
+#include "machine/disk/identity_table.h"
 #include "machine/dos.h"
 
 namespace morvalen::machine {
@@ -54,14 +53,13 @@ class OpenHandles {
   // identified here unless `identified` says it already is, or it is a new
   // regular file whose device and inode can wait (`file.identified` false).
   Handle Register(int fd, OpenFile file, bool identified = false);
-  OpenFile* Find(Handle handle);
+  OpenFile* Find(Handle handle) { return handles_.get(handle); }
   // True when the sharing modes of `wanted` and of an open file of the
   // same device and inode deny each other's access.
   bool SharingConflict(const OpenFile& wanted);
-  // Takes out the handle being closed; `closing` is a copy of its entry.
+  // Takes out the handle being closed; `closing` is its entry, gone after.
   void Remove(Handle handle, const OpenFile& closing) {
     if (!closing.standard) ForgetIdentity(handle, closing);
-    if (lastHandle_ == handle) lastFound_ = nullptr;
     handles_.erase(handle);
   }
 
@@ -71,31 +69,13 @@ class OpenHandles {
   HandleSlots<OpenFile>::iterator end() { return handles_.end(); }
 
  private:
-  // An open file of `byIdentity_`.
-  struct Identified {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    Handle handle = 0;
-  };
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
-  void AddIdentity(Handle handle, const OpenFile& file);
-  // The open files with the identity of `file` in `byIdentity_`.
-  std::span<const Identified> SameIdentity(const OpenFile& file) const;
-  // The entries of `byIdentity_` from `firstLive_` on: the open files.
-  std::span<const Identified> Live() const;
 
   HandleSlots<OpenFile> handles_;
-  Handle lastHandle_ = 0;  // the handle Find found last, and its entry
-  OpenFile* lastFound_ = nullptr;
-  // The machine's own open files by (device, inode), for the sharing rule
-  // (an open looks only at the files of the same identity), and the new
-  // files whose identity is not taken yet. Kept sorted in one vector, whose
-  // room stays when files close, so that an open takes no host memory.
-  // The entries before `firstLive_` are of files closed since: the first
-  // open file closes without moving the others.
-  std::vector<Identified> byIdentity_;
-  std::size_t firstLive_ = 0;
+  // The machine's own open files by (device, inode), for the sharing rule,
+  // and the new files whose identity is not taken yet.
+  IdentityTable byIdentity_;
   std::vector<Handle> unidentified_;
 };
 

@@ -13,8 +13,6 @@ namespace {
 // way to find it.
 const VectorTable* routedTable = nullptr;
 struct sigaction previousAction {};
-std::atomic<int> divideSignalWaiting{0};
-
 extern "C" void OnDivideSignal(int signal, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code > 0) {
     // Raised by an instruction: returning would run it again.
@@ -26,6 +24,8 @@ extern "C" void OnDivideSignal(int signal, siginfo_t* info, void*) {
 }
 
 }  // namespace
+
+std::atomic<int> divideSignalWaiting{0};
 
 DivideSignalRoute::DivideSignalRoute(const VectorTable& vectors) : previousTable_(routedTable) {
   if (routedTable == nullptr) {
@@ -46,8 +46,7 @@ DivideSignalRoute::~DivideSignalRoute() {
   }
 }
 
-void TakeDivideSignal() {
-  if (divideSignalWaiting.load(std::memory_order_relaxed) == 0) return;
+void TakeWaitingDivideSignal() {
   divideSignalWaiting.store(0);
   const VectorTable* table = routedTable;
   if (table != nullptr && (*table)[0].handler) {

@@ -11,6 +11,8 @@
 // terminal is put back.
 #pragma once
 
+#include <atomic>
+
 #include "machine/vectors.h"
 
 namespace morvalen::machine {
@@ -27,7 +29,20 @@ class DivideSignalRoute {
   const VectorTable* previousTable_;
 };
 
+// Set by the SIGFPE handler; taken by the next DOS service.
+extern std::atomic<int> divideSignalWaiting;
+
+// Enters vector 00h's handler for the SIGFPE that arrived.
+void TakeWaitingDivideSignal();
+
+// True when a SIGFPE arrived that no service has taken yet. Every service
+// asks, so the question is a load where it is asked.
+inline bool DivideSignalWaiting() {
+  return divideSignalWaiting.load(std::memory_order_relaxed) != 0;
+}
 // Enters vector 00h's handler if a SIGFPE arrived since the last call.
-void TakeDivideSignal();
+inline void TakeDivideSignal() {
+  if (DivideSignalWaiting()) TakeWaitingDivideSignal();
+}
 
 }  // namespace morvalen::machine

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "machine/process/host_signals.h"
@@ -10,12 +11,11 @@ namespace morvalen::machine {
 
 void StdoutBuffer::Append(std::span<const std::uint8_t> bytes) {
   const SignalSection section;
-  if (bytes.size() == 1) {
-    pending_.push_back(bytes.front());  // the common case: a byte of 40h or 06h
-  } else {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  }
-  if (pending_.size() >= kBatch) FlushInSection();
+  const std::size_t held = held_.load(std::memory_order_relaxed);
+  if (held + bytes.size() > batch_.size()) batch_.resize(held + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), batch_.begin() + static_cast<std::ptrdiff_t>(held));
+  held_.store(held + bytes.size(), std::memory_order_release);
+  if (held + bytes.size() >= kBatch) FlushInSection();
 }
 
 void StdoutBuffer::Flush() {
@@ -24,9 +24,10 @@ void StdoutBuffer::Flush() {
 }
 
 void StdoutBuffer::FlushInSection() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  const std::size_t held = held_.load(std::memory_order_relaxed);
+  std::size_t done = writtenOut_.load(std::memory_order_relaxed);
+  while (done < held) {
+    const ssize_t n = ::write(fd_, batch_.data() + done, held - done);
     if (n < 0 && errno == EINTR) {
       // A signal waits: what is left stays for it to write out.
       if (SignalWaiting()) break;
@@ -35,21 +36,26 @@ void StdoutBuffer::FlushInSection() {
     if (n <= 0) {
       if (!failed_) failureErrno_ = n < 0 ? errno : 0;
       failed_ = true;
-      done = pending_.size();
+      done = held;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+  std::copy(batch_.begin() + static_cast<std::ptrdiff_t>(done),
+            batch_.begin() + static_cast<std::ptrdiff_t>(held), batch_.begin());
+  writtenOut_.store(0, std::memory_order_relaxed);
+  held_.store(held - done, std::memory_order_release);
 }
 
-void StdoutBuffer::WriteOutNow() const noexcept {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n <= 0) return;
+void StdoutBuffer::WriteOutNow() noexcept {
+  const std::size_t held = held_.load(std::memory_order_acquire);
+  std::size_t done = writtenOut_.load(std::memory_order_relaxed);
+  while (done < held) {
+    const ssize_t n = ::write(fd_, batch_.data() + done, held - done);
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  writtenOut_.store(done, std::memory_order_relaxed);
 }
 
 }  // namespace morvalen::machine

@@ -58,16 +58,12 @@ void MemoryVideo::ScrollUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t l
   const int height = bottom - top + 1;
   // Lines 0 (as for BIOS 06h) or more than the height blank the whole area.
   const int by = (lines == 0 || lines > height) ? height : lines;
-  for (int row = top; row <= bottom; ++row) {
-    const int from = row + by;
-    for (int column = 0; column < columns_; ++column) {
-      const auto to = Index({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)});
-      cells_[to] =
-          from <= bottom
-              ? cells_[Index({static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(column)})]
-              : Cell{0x20, attribute};
-    }
-  }
+  // The rows below come up by `by`; the rows left at the bottom are blank.
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index({top, 0}));
+  const auto moved = static_cast<std::ptrdiff_t>(height - by) * columns_;
+  const auto shift = static_cast<std::ptrdiff_t>(by) * columns_;
+  std::copy(first + shift, first + shift + moved, first);
+  std::fill(first + moved, first + shift + moved, Cell{0x20, attribute});
 }
 
 void MemoryVideo::WriteRepeated(std::uint8_t glyph, std::uint8_t attribute, std::uint16_t count) {

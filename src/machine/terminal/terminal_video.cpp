@@ -27,8 +27,8 @@ TerminalVideo::TerminalVideo(int outputFd, int inputFd, int reportTimeoutMs)
       model_(QueryMode(outputFd).columns, QueryMode(outputFd).rows, {}, kCursorNormal) {
   const std::size_t cells = static_cast<std::size_t>(model_.Columns()) * model_.Rows();
   drawn_.assign(cells, Cell{});
-  known_.assign(cells, false);
-  dirty_.assign(cells, false);
+  known_.assign(cells, 0);
+  dirty_.assign(cells, 0);
   CursorQuery query = QueryCursor(outputFd, inputFd, reportTimeoutMs);
   const std::optional<ScreenPosition> at = query.at;
   typedAhead_ = std::move(query.typedAhead);
@@ -51,8 +51,11 @@ std::size_t TerminalVideo::Index(ScreenPosition at) const {
 
 void TerminalVideo::MarkDirty(std::size_t from, std::size_t count) {
   const std::size_t end = std::min(from + count, dirty_.size());
-  for (std::size_t i = from; i < end; ++i) dirty_[i] = true;
-  if (from < end) anyDirty_ = true;
+  if (from >= end) return;
+  std::fill(dirty_.begin() + static_cast<std::ptrdiff_t>(from),
+            dirty_.begin() + static_cast<std::ptrdiff_t>(end), 1);
+  dirtyFrom_ = std::min(dirtyFrom_, from);
+  dirtyTo_ = std::max(dirtyTo_, end);
 }
 
 void TerminalVideo::StoreCells(ScreenPosition at, std::span<const std::uint8_t> glyphs,
@@ -111,8 +114,11 @@ void TerminalVideo::Render() {
 }
 
 void TerminalVideo::Sync() {
-  if (!anyDirty_) return;
-  anyDirty_ = false;
+  if (dirtyFrom_ >= dirtyTo_) return;
+  const std::size_t from = dirtyFrom_;
+  const std::size_t to = dirtyTo_;
+  dirtyFrom_ = kNoCell;
+  dirtyTo_ = 0;
   if (clearFirst_) {
     clearFirst_ = false;
     repainted_ = true;
@@ -120,9 +126,9 @@ void TerminalVideo::Sync() {
     terminalAttribute_ = kDefaultAttribute;
   }
   const std::uint8_t columns = Columns();
-  for (std::size_t i = 0; i < dirty_.size(); ++i) {
-    if (!dirty_[i]) continue;
-    dirty_[i] = false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (dirty_[i] == 0) continue;
+    dirty_[i] = 0;
     const auto row = static_cast<std::uint8_t>(i / columns);
     const auto column = static_cast<std::uint8_t>(i % columns);
     const Cell cell = model_.CellAt({row, column});
@@ -132,7 +138,7 @@ void TerminalVideo::Sync() {
     UseAttribute(cell.attribute);
     out_ += Cp437Utf8(cell.glyph);
     drawn_[i] = cell;
-    known_[i] = true;
+    known_[i] = 1;
     // In the last column the terminal holds a pending wrap: its cursor
     // position is not to be trusted until set again.
     if (column + 1 >= columns) {
@@ -183,23 +189,18 @@ void TerminalVideo::ScrollUp(std::uint8_t top, std::uint8_t bottom, std::uint8_t
     // the cursor there.
     terminalCursor_ = ScreenPosition{bottom, 0};
   }
-  // What the terminal shows moved with it.
-  for (int row = top; row <= bottom; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const std::size_t to =
-          static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);
-      const int fromRow = row + by;
-      if (fromRow <= bottom) {
-        const std::size_t from =
-            static_cast<std::size_t>(fromRow) * columns + static_cast<std::size_t>(column);
-        drawn_[to] = drawn_[from];
-        known_[to] = known_[from];
-      } else {
-        drawn_[to] = Cell{0x20, attribute};
-        known_[to] = true;
-      }
-    }
-  }
+  // What the terminal shows moved with it: the rows below come up by `by`,
+  // and the rows left at the bottom are blank in `attribute`.
+  const auto first = static_cast<std::ptrdiff_t>(top) * columns;
+  const auto moved = static_cast<std::ptrdiff_t>(height - by) * columns;
+  const auto shift = static_cast<std::ptrdiff_t>(by) * columns;
+  const auto end = static_cast<std::ptrdiff_t>(bottom + 1) * columns;
+  std::copy(drawn_.begin() + first + shift, drawn_.begin() + first + shift + moved,
+            drawn_.begin() + first);
+  std::copy(known_.begin() + first + shift, known_.begin() + first + shift + moved,
+            known_.begin() + first);
+  std::fill(drawn_.begin() + first + moved, drawn_.begin() + end, Cell{0x20, attribute});
+  std::fill(known_.begin() + first + moved, known_.begin() + end, 1);
 }
 
 void TerminalVideo::TeletypeLineFeed() {

@@ -8,6 +8,7 @@
 // its shapes set with DECSCUSR. Everything goes out in one write per Flush.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -76,6 +77,7 @@ class TerminalVideo final : public Video {
   std::uint64_t writes() const { return writes_; }
 
  private:
+  static constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
   std::size_t Index(ScreenPosition at) const;
   void MarkDirty(std::size_t from, std::size_t count);
   // Draws the changed cells into the pending output.
@@ -95,9 +97,13 @@ class TerminalVideo final : public Video {
   // What the terminal shows, as far as known: a cell written or cleared by
   // us. Cells never touched keep whatever the terminal had.
   std::vector<Cell> drawn_;
-  std::vector<bool> known_;
-  std::vector<bool> dirty_;
-  bool anyDirty_ = false;
+  std::vector<std::uint8_t> known_;
+  // Cells changed since the last Sync; all of them lie in the range from
+  // `dirtyFrom_` to `dirtyTo_` (empty when from is not below to), so that a
+  // Sync looks only at the cells that can have changed.
+  std::vector<std::uint8_t> dirty_;
+  std::size_t dirtyFrom_ = kNoCell;
+  std::size_t dirtyTo_ = 0;
   std::string out_;
   // The terminal's state as we left it.
   std::optional<ScreenPosition> terminalCursor_;  // none: not known

@@ -35,10 +35,11 @@ void TerminalVideo::ForgetTerminalState() noexcept {
   // Others drew on the terminal meanwhile (the shell's job lines): the
   // whole screen is cleared and drawn again, blanks included.
   for (std::size_t i = 0; i < known_.size(); ++i) {
-    known_[i] = false;
-    dirty_[i] = true;
+    known_[i] = 0;
+    dirty_[i] = 1;
   }
-  anyDirty_ = true;
+  dirtyFrom_ = 0;
+  dirtyTo_ = dirty_.size();
   clearFirst_ = true;
   terminalCursor_.reset();
   regionSet_ = false;

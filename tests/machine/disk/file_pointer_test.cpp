@@ -74,5 +74,19 @@ TEST(FilePointer, MovesReadsWritesAndCutsAsTheHostFileShows) {
   ASSERT_TRUE(dos.Close(opened.value));
 }
 
+// One write takes at most FFFFh bytes, to a file as to standard output.
+TEST(FilePointer, AWriteTakesAtMostFFFFhBytes) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  const auto created = dos.Create("C:\\BIG.DAT", 0);
+  ASSERT_TRUE(created);
+  const std::string bytes(70000, 'b');
+  EXPECT_EQ(dos.Write(created.value, Bytes(bytes)).value, 0xFFFF);
+  EXPECT_EQ(dos.Seek(created.value, SeekMethod::kFromCurrent, 0).value, 0xFFFFu);
+  EXPECT_EQ(machine.ReadFile("BIG.DAT").value_or("").size(), 0xFFFFu);
+  EXPECT_EQ(dos.Write(1, Bytes(bytes)).value, 0xFFFF);
+  EXPECT_EQ(machine.Output().size(), 0xFFFFu);
+}
+
 }  // namespace
 }  // namespace morvalen::machine

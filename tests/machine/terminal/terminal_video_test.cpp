@@ -159,6 +159,30 @@ TEST(TerminalVideo, DrawsOnlyCellsThatChangedAndGlyphsAsUtf8) {
             std::string::npos);
 }
 
+// A scroll moves what the terminal shows with the cells: a glyph drawn
+// before it is known one row up, and the row that came in is known blank,
+// so writing either again draws nothing; the row the glyph left is drawn.
+TEST(TerminalVideo, AScrollMovesWhatTheTerminalShows) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  PtyMachine machine(pty.slave());
+  Video& video = machine.video();
+  const std::uint8_t x[] = {'x'};
+  const std::uint8_t blank[] = {' '};
+  video.StoreCells({5, 2}, x, 0x07);
+  video.Flush();
+  video.ScrollUp(0, 24, 1, 0x07);
+  video.Flush();
+  const std::uint64_t afterScroll = machine.terminal().bytesWritten();
+  video.StoreCells({4, 2}, x, 0x07);
+  video.StoreCells({24, 7}, blank, 0x07);
+  video.Flush();
+  EXPECT_EQ(machine.terminal().bytesWritten(), afterScroll);
+  video.StoreCells({5, 2}, x, 0x07);
+  video.Flush();
+  EXPECT_GT(machine.terminal().bytesWritten(), afterScroll);
+}
+
 // Which cells of an 80x25 terminal `bytes` write, and with what: cursor
 // positions (CUP) are followed, other sequences are skipped, and each
 // UTF-8 character fills one cell. Rows come back with trailing blanks cut.
