@@ -1,6 +1,7 @@
 // The console primitives.
 #include "console/console_output.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/console_state.h"
@@ -174,19 +175,23 @@ void WriteToScreen(Runtime& rt, std::uint8_t byte) {
   }
 }
 
-void WriteStdoutByte(Runtime& rt, std::uint8_t byte) {
+void WriteStdoutByte(machine::Dos& dos, std::uint8_t byte) {
   const std::array<std::uint8_t, 1> one{byte};
   // One byte per call; the result is not examined (a full disk loses output).
-  static_cast<void>(rt.dos().Write(1, one));
+  static_cast<void>(dos.Write(1, one));
 }
 
-void WriteToStdout(Runtime& rt, std::uint8_t byte) {
-  ConsoleState& c = rt.console;
+void WriteToStdout(ConsoleState& c, machine::Dos& dos, std::uint8_t byte) {
+  if (byte >= 0x20) {
+    WriteStdoutByte(dos, byte);
+    ++c.streamColumn;
+    return;
+  }
   if (byte == 0x0D || byte == 0x0A) {
-    WriteStdoutByte(rt, 0x0D);
-    WriteStdoutByte(rt, 0x0A);
+    WriteStdoutByte(dos, 0x0D);
+    WriteStdoutByte(dos, 0x0A);
   } else {
-    WriteStdoutByte(rt, byte);
+    WriteStdoutByte(dos, byte);
   }
   switch (byte) {
     case 0x09:
@@ -225,7 +230,7 @@ void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
       WriteToScreen(rt, byte);
       break;
     case Route::kStdout:
-      WriteToStdout(rt, byte);
+      WriteToStdout(rt.console, rt.dos(), byte);
       break;
     case Route::kNowhere:
       break;
@@ -234,14 +239,27 @@ void ConsoleWriteChar(Runtime& rt, std::uint8_t byte) {
 
 void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
   ConsoleState& c = rt.console;
-  const bool onePass =
-      RouteOf(c) == Route::kScreen && !c.inputMode && !bytes.empty() &&
-      c.cursorColumn - 1 + static_cast<std::int32_t>(bytes.size()) <= c.screenWidth;
-  bool controls = false;
-  for (std::uint8_t b : bytes) controls = controls || b < 0x20;
-  if (onePass && !controls) {
+  if (RouteOf(c) == Route::kScreen && !c.inputMode && !bytes.empty() &&
+      c.cursorColumn - 1 + static_cast<std::int32_t>(bytes.size()) <= c.screenWidth &&
+      std::ranges::none_of(bytes, [](std::uint8_t b) { return b < 0x20; })) {
     BeforeScreenOutput(rt);
     StoreGlyphs(rt, bytes);
+    return;
+  }
+  if (RouteOf(c) == Route::kStdout) {
+    // Writing to standard output changes nothing the route depends on, so
+    // it holds for the whole text: each byte is written as it comes.
+    machine::Dos& dos = rt.dos();
+    for (const std::uint8_t& b : bytes) {
+      if (b >= 0x20) {
+        // One byte per call, written from where it lies in the text; the
+        // result is not examined (a full disk loses output).
+        static_cast<void>(dos.Write(1, std::span<const std::uint8_t>(&b, 1)));
+        ++c.streamColumn;
+      } else {
+        WriteToStdout(c, dos, b);
+      }
+    }
     return;
   }
   for (std::uint8_t b : bytes) ConsoleWriteChar(rt, b);

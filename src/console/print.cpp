@@ -16,29 +16,28 @@ constexpr int kZoneWidth = 14;
 
 enum class Separator { kNextZone, kAdjacent, kEndOfLine };
 
-// The text of a printed number, built in its fixed 12-byte buffer: the sign
-// position, at most 10 digits and the trailing blank.
+// The text of a printed number, built from its end in a fixed 12-byte
+// buffer: the sign position, at most 10 digits and the trailing blank.
 class NumberItem {
  public:
   explicit NumberItem(std::int32_t value) {
     // The magnitude in 32 bits unsigned, so -2147483648 needs no special case.
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::array<std::uint8_t, 10> digits{};
-    std::size_t count = 0;
+    buffer_[--first_] = ' ';
     do {
-      digits[count++] = static_cast<std::uint8_t>('0' + magnitude % 10);
+      buffer_[--first_] = static_cast<std::uint8_t>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude != 0);
-    buffer_[length_++] = value < 0 ? '-' : ' ';
-    while (count > 0) buffer_[length_++] = digits[--count];
-    buffer_[length_++] = ' ';
+    buffer_[--first_] = value < 0 ? '-' : ' ';
   }
-  std::span<const std::uint8_t> bytes() const { return {buffer_.data(), length_}; }
+  std::span<const std::uint8_t> bytes() const {
+    return std::span<const std::uint8_t>(buffer_).subspan(first_);
+  }
 
  private:
-  std::array<std::uint8_t, 12> buffer_{};
-  std::size_t length_ = 0;
+  std::array<std::uint8_t, 12> buffer_;
+  std::size_t first_ = buffer_.size();
 };
 
 void WriteSeparator(Runtime& rt, Separator separator) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/spare_text_memory.h"
+
 namespace morvalen {
 
 // Size of the near data area. The program's data segment is 64 KB: the
@@ -40,6 +42,10 @@ class NearData {
     return true;
   }
 
+  // The host memory a long text gave back, for the next one. It is not
+  // counted: the area counts the bytes of texts, not where they are held.
+  SpareTextMemory& spareTextMemory() { return spare_; }
+
   std::uint32_t capacity() const { return capacity_; }
   std::uint32_t used() const { return used_; }
   std::uint32_t available() const { return capacity_ - used_; }
@@ -47,6 +53,7 @@ class NearData {
  private:
   std::uint32_t capacity_;
   std::uint32_t used_ = 0;
+  SpareTextMemory spare_;
 };
 
 }  // namespace morvalen

@@ -8,18 +8,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
+
+#include "core/spare_text_memory.h"
 
 namespace morvalen {
 
 class TextBytes {
  public:
   static constexpr std::size_t kInlineBytes = 64;
+  static constexpr std::size_t kShortBytes = 16;
 
   TextBytes() = default;
-  explicit TextBytes(std::string_view bytes) { Append(bytes); }
+  TextBytes(std::string_view bytes, SpareTextMemory& spare) { Append(bytes, spare); }
 
   TextBytes(const TextBytes&) = delete;
   TextBytes& operator=(const TextBytes&) = delete;
@@ -37,32 +42,52 @@ class TextBytes {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  void Append(std::string_view more) {
-    const std::size_t needed = size_ + more.size();
-    if (needed > capacity_) Grow(needed);
-    std::copy(more.begin(), more.end(), data() + size_);
-    size_ = needed;
+  // Beyond what the object holds, the bytes take `spare` memory, or new.
+  void Append(std::string_view more, SpareTextMemory& spare) {
+    CopyBytes(Extend(more.size(), spare), more);
   }
-  // No bytes; host memory of its own is given back.
-  void Clear() {
-    outside_.reset();
+  // No bytes; host memory of its own goes to `spare`.
+  void Clear(SpareTextMemory& spare) {
+    if (outside_) spare.Keep(std::move(outside_), capacity_);
     capacity_ = kInlineBytes;
     size_ = 0;
   }
 
  private:
+  // Adds `count` bytes at the end, for Append to write at once.
+  std::span<char> Extend(std::size_t count, SpareTextMemory& spare) {
+    const std::size_t needed = size_ + count;
+    if (needed > capacity_) Grow(needed, spare);
+    char* const at = data() + size_;
+    size_ = needed;
+    return {at, count};
+  }
+
+  // Most texts and most parts appended are a few bytes (digits, a suffix):
+  // those are copied by moves of fixed size, without a call.
+  static void CopyBytes(std::span<char> to, std::string_view from) {
+    const std::size_t n = from.size();
+    char* const out = to.data();
+    const char* const in = from.data();
+    if (n >= 8) {
+      std::memcpy(out, in, n);
+    } else if (n >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + n - 4, in + n - 4, 4);
+    } else if (n > 0) {
+      out[0] = in[0];
+      out[n / 2] = in[n / 2];
+      out[n - 1] = in[n - 1];
+    }
+  }
+
   char* data() { return outside_ ? outside_.get() : inside_.data(); }
   const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
 
-  void Grow(std::size_t needed) {
-    // Room for half as much again: a name made of a long directory and a
-    // few short parts grows once.
-    const std::size_t capacity = std::max(needed + needed / 2, 2 * capacity_);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    std::copy_n(data(), size_, grown.get());
-    outside_ = std::move(grown);
-    capacity_ = capacity;
-  }
+  // Moves the bytes to host memory of their own with room for `needed`:
+  // the spare memory when it is large enough, else new (out of line: a
+  // run's names mostly fit in the object).
+  void Grow(std::size_t needed, SpareTextMemory& spare);
 
   // Takes the bytes of `other` and leaves it empty.
   void TakeFrom(TextBytes& other) {
@@ -71,7 +96,14 @@ class TextBytes {
     if (other.outside_) {
       outside_ = std::move(other.outside_);
     } else {
-      inside_ = other.inside_;  // the whole buffer: a copy of fixed size, no call
+      // A copy of fixed size without a call: the first 16 bytes for a short
+      // text (digits), else the whole buffer; the bytes past the text's end
+      // are copied as they are.
+      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
+      if (size_ > kShortBytes) {
+        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
+                    kInlineBytes - kShortBytes);
+      }
     }
     other.size_ = 0;
     other.capacity_ = kInlineBytes;
@@ -80,7 +112,7 @@ class TextBytes {
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
-  std::array<char, kInlineBytes> inside_{};
+  std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
 };
 
 }  // namespace morvalen

@@ -3,17 +3,39 @@
 // comes back at once, so nothing is left to reclaim before refusing.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
+#include "core/runtime.h"
 #include "core/text_value.h"
 
 namespace morvalen {
 
-struct Runtime;
+// Raises 14 "Out of string space" (out of line: the refusal is rare).
+[[noreturn]] void RaiseOutOfStringSpace(Runtime& rt);
 
 // A new text holding `bytes`; the empty text for no bytes. Raises 14 when the
 // space cannot hold it (or when it is longer than 32767 bytes).
-Text NewText(Runtime& rt, std::string_view bytes);
+// (Inline: every text operation that makes a text makes it here.)
+inline Text NewText(Runtime& rt, std::string_view bytes) {
+  if (bytes.empty()) return Text{};
+  if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
+      !rt.nearData.Take(TextCost(bytes.size()))) {
+    RaiseOutOfStringSpace(rt);
+  }
+  return Text(rt.nearData, bytes);
+}
+
+// The same for a text kept by the caller: the empty `text` becomes the new
+// text where it is. Raises 14 as NewText does.
+inline void NewTextInto(Runtime& rt, Text& text, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (bytes.size() > static_cast<std::size_t>(kMaxTextLength) ||
+      !rt.nearData.Take(TextCost(bytes.size()))) {
+    RaiseOutOfStringSpace(rt);
+  }
+  text.Store(rt.nearData, bytes);
+}
 
 // Releases a text, or a temporary argument now that the operation has used
 // it. Raises 9000h "String space corrupt" when the space's bookkeeping does

@@ -35,12 +35,22 @@ inline std::uint32_t TextCost(std::size_t length) {
 
 class Text {
  public:
-  Text() = default;  // the shared empty text
+  // The shared empty text. (Written out, so that `Text{}` sets the few
+  // fields it has instead of clearing the whole object first.)
+  Text() noexcept {}
 
   // Copies bytes whose cost has already been taken from `space`. Use
   // NewText (text_space.h), which takes the cost and raises error 14.
-  Text(NearData& space, std::string_view bytes) : space_(&space), bytes_(bytes) {
+  Text(NearData& space, std::string_view bytes)
+      : space_(&space), bytes_(bytes, space.spareTextMemory()) {
     if (bytes_.empty()) space_ = nullptr;
+  }
+
+  // Makes this empty text hold `bytes`, whose cost has already been taken
+  // from `space`, where it is kept. Use NewTextInto (text_space.h).
+  void Store(NearData& space, std::string_view bytes) {
+    bytes_.Append(bytes, space.spareTextMemory());
+    if (!bytes_.empty()) space_ = &space;
   }
 
   Text(const Text&) = delete;
@@ -65,17 +75,18 @@ class Text {
   // area. False, and nothing changed, when they do not fit.
   bool Append(std::string_view more) {
     if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
-    bytes_.Append(more);
+    bytes_.Append(more, space_->spareTextMemory());
     return true;
   }
 
   // Gives the text's space back and leaves it the empty text. Returns false
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {
-    bool consistent = true;
-    if (space_ != nullptr) consistent = space_->Give(TextCost(bytes_.size()));
+    // A text without an area holds nothing: the empty text, or one moved from.
+    if (space_ == nullptr) return true;
+    const bool consistent = space_->Give(TextCost(bytes_.size()));
+    bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
-    bytes_.Clear();
     return consistent;
   }
 
@@ -122,6 +133,12 @@ class TextArg {
     Text taken = std::move(*temporary_);
     temporary_ = nullptr;
     return taken;
+  }
+  // The same, moved straight into `target`, which must be empty.
+  void TakeOverInto(Text& target) {
+    view_ = {};
+    target = std::move(*temporary_);
+    temporary_ = nullptr;
   }
   // Releases a temporary argument now ("the text is released as soon as the
   // operation has used it"); nothing for a variable or constant.

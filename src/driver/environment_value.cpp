@@ -1,5 +1,6 @@
 // EnvironmentValue: the lookup of one variable in the environment block the
 // process received from DOS.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,16 +25,18 @@ bool Names(std::string_view entry, std::string_view name) {
 
 Text EnvironmentValue(Runtime& rt, TextArg name) {
   const std::string_view wanted = name.bytes();
-  // Both checks come before the block is read.
+  EnvironmentLookup& last = rt.environment;
+  // Both checks come before the block is read. The name looked up last
+  // passed them when it was first asked.
   if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
-  if (wanted.find_first_of(" =") != std::string_view::npos)
+  const bool sameName = wanted == last.name;
+  if (!sameName && std::ranges::any_of(wanted, [](char c) { return c == ' ' || c == '='; }))
     RaiseError(rt, error::kIllegalFunctionCall);
 
   // The first entry that begins with exactly the name, byte for byte,
   // followed by "=" wins; a missing variable is the empty text.
   const std::span<const std::string> block = rt.dos().Environment();
-  EnvironmentLookup& last = rt.environment;
-  if (last.block != block.data() || last.entries != block.size() || last.name != wanted) {
+  if (!sameName || last.block != block.data() || last.entries != block.size()) {
     std::size_t at = 0;
     while (at < block.size() && !Names(block[at], wanted)) ++at;
     last.block = block.data();
@@ -41,10 +44,9 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
     last.name.assign(wanted);
     last.entry = at;
   }
-  Text result;
-  if (last.entry < block.size()) {
-    result = NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1));
-  }
+  Text result = last.entry < block.size()
+                    ? NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1))
+                    : Text{};
   ConsumeChecked(rt, name);
   return result;
 }

@@ -59,14 +59,16 @@ Text BuildName(Runtime& rt, const ProgramVariables& v, TextVariable& digits,
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
   SetCallSite(rt, sites.assignDigits);
   AssignText(rt, std::move(padded), digits);
+  // Each concatenation's left text is the temporary made so far, which
+  // stays where it is kept.
   SetCallSite(rt, sites.environment);
   Text name = EnvironmentValue(rt, "TEMP");
   SetCallSite(rt, sites.concatPrefix);
-  name = ConcatText(rt, std::move(name), "\\_T");
+  ConcatOnto(rt, name, "\\_T");
   SetCallSite(rt, sites.concatDigits);
-  name = ConcatText(rt, std::move(name), digits);
+  ConcatOnto(rt, name, digits);
   SetCallSite(rt, sites.concatSuffix);
-  name = ConcatText(rt, std::move(name), ".TMP");
+  ConcatOnto(rt, name, ".TMP");
   return name;
 }
 

@@ -1,15 +1,24 @@
 // The text operations of the test driver. Every text argument is a TextArg:
 // a temporary result, which the operation consumes, or a variable or
 // constant, which it only reads. Errors are raised, never returned.
+// (Defined here, inline: the program's procedures call them back to back,
+// and a call of each is most of what it costs.)
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "core/error_numbers.h"
+#include "core/raise_error.h"
+#include "core/runtime.h"
+#include "core/text_space.h"
 #include "core/text_value.h"
 
 namespace morvalen {
-
-struct Runtime;
 
 // The sign position (blank for 0 and more, "-" below 0) and the decimal
 // digits without leading zeros: " 0", " 42", "-32768". Raises 14.
@@ -29,6 +38,11 @@ Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text);
 // 32767 bytes (checked before any space is taken); 14.
 Text ConcatText(Runtime& rt, TextArg left, TextArg right);
 
+// ConcatText of a temporary left text that the caller keeps in `left`: the
+// result is left there, so nothing of the text moves. The same checks,
+// costs, errors and releases as ConcatText(rt, std::move(left), right).
+void ConcatOnto(Runtime& rt, Text& left, TextArg right);
+
 // The variable's previous text is released and it holds the bytes of
 // `text`: a temporary is taken over, a variable or constant copied. Raises 14.
 void AssignText(Runtime& rt, TextArg text, TextVariable& variable);
@@ -40,5 +54,123 @@ void ReleaseText(Runtime& rt, TextVariable& variable);
 // `name` (case counts); the empty text when there is none. Raises 5 for an
 // empty name or one holding a blank or "="; 14.
 Text EnvironmentValue(Runtime& rt, TextArg name);
+
+// The definitions.
+
+inline Text IntegerText(Runtime& rt, std::int16_t value) {
+  // The absolute value is formed in 32 bits so that -32768 has its digits.
+  std::int32_t magnitude = value < 0 ? -std::int32_t{value} : std::int32_t{value};
+  // The sign and at most 5 digits, built from the end. The buffer is wider
+  // than that, so that no copy of its bytes can be seen to reach past it.
+  std::array<char, 16> digits;
+  std::size_t at = digits.size();
+  do {
+    digits[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  digits[--at] = value < 0 ? '-' : ' ';
+  return NewText(rt, std::string_view(digits.data() + at, digits.size() - at));
+}
+
+namespace text_ops_detail {
+
+// The trimmed bytes as a new text, the argument consumed.
+inline Text TrimmedCopy(Runtime& rt, TextArg& text, std::size_t first) {
+  Text result = first == std::string_view::npos ? Text{} : NewText(rt, text.bytes().substr(first));
+  ConsumeChecked(rt, text);
+  return result;
+}
+
+// ConcatText of a temporary left text: it is extended where it lies, and
+// only the right text's bytes are taken from the space.
+inline Text ExtendedText(Runtime& rt, TextArg& left, TextArg& right) {
+  Text result = left.TakeOver();
+  if (!result.Append(right.bytes())) RaiseOutOfStringSpace(rt);
+  ConsumeChecked(rt, right);
+  return result;
+}
+
+// ConcatText otherwise: a new text of both, the left bytes taken first and
+// the right ones added where they lie, so the whole costs its length + 4 as
+// any other text.
+inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
+  Text result = NewText(rt, left.bytes().empty() ? right.bytes() : left.bytes());
+  if (!left.bytes().empty() && !result.Append(right.bytes())) RaiseOutOfStringSpace(rt);
+  ConsumeChecked(rt, left);
+  ConsumeChecked(rt, right);
+  return result;
+}
+
+// `text`, empty, becomes a new text of `bytes`. Raises 14.
+void StoreCopy(Runtime& rt, Text& text, std::string_view bytes);
+
+}  // namespace text_ops_detail
+
+inline Text TrimLeadingBlanks(Runtime& rt, TextArg text) {
+  const std::size_t first = text.bytes().find_first_not_of(' ');
+  return first == 0 && text.temporary() ? text.TakeOver()
+                                        : text_ops_detail::TrimmedCopy(rt, text, first);
+}
+
+inline std::int16_t TextLength(Runtime& rt, TextArg text) {
+  const std::int16_t length = text.length();
+  ConsumeChecked(rt, text);
+  return length;
+}
+
+inline Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
+  if (text.bytes().empty()) RaiseError(rt, error::kIllegalFunctionCall);
+  if (count < 0) RaiseError(rt, error::kIllegalFunctionCall);
+  const auto length = static_cast<std::size_t>(count);
+  const char first = text.bytes().front();
+  // A short run of bytes (a pad) is made on the stack.
+  std::array<char, 16> shortRun;
+  Text result = length <= shortRun.size()
+                    ? NewText(rt, std::string_view(shortRun.data(),
+                                                   std::fill_n(shortRun.data(), length, first)))
+                    : NewText(rt, std::string(length, first));
+  ConsumeChecked(rt, text);
+  return result;
+}
+
+inline Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
+  const std::size_t total = left.bytes().size() + right.bytes().size();
+  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
+  return left.temporary() && !left.bytes().empty() ? text_ops_detail::ExtendedText(rt, left, right)
+                                                   : text_ops_detail::JoinedText(rt, left, right);
+}
+
+inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
+  const std::size_t total = left.bytes().size() + right.bytes().size();
+  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
+  if (left.empty()) {
+    // As ConcatText with an empty left text: a new text of the right bytes
+    // (out of line, so that the usual case stays small).
+    text_ops_detail::StoreCopy(rt, left, right.bytes());
+  } else if (!left.Append(right.bytes())) {
+    RaiseOutOfStringSpace(rt);
+  }
+  ConsumeChecked(rt, right);
+}
+
+inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {
+  if (text.temporary()) {
+    // Taken over. The variable's old text is released first: taking the
+    // temporary over takes nothing from the space, and a temporary is never
+    // the variable's own text.
+    ReleaseChecked(rt, variable.storage());
+    text.TakeOverInto(variable.storage());
+    return;
+  }
+  // A copy is ready before the old text goes, so a variable assigned to
+  // itself keeps its bytes.
+  Text incoming = NewText(rt, text.bytes());
+  ReleaseChecked(rt, variable.storage());
+  variable.storage() = std::move(incoming);
+}
+
+inline void ReleaseText(Runtime& rt, TextVariable& variable) {
+  ReleaseChecked(rt, variable.storage());
+}
 
 }  // namespace morvalen

@@ -49,9 +49,9 @@ Text ZeroPad(Runtime& rt, std::int16_t value, std::int16_t width) {
   SetCallSite(rt, kZeroPadRepeatFirstChar);
   Text pad = RepeatFirstChar(rt, padLength, "0");
   SetCallSite(rt, kZeroPadConcatText);
-  Text padded = ConcatText(rt, std::move(pad), trimmed);
+  ConcatOnto(rt, pad, trimmed);
   SetCallSite(rt, kZeroPadAssignResult);
-  AssignText(rt, std::move(padded), result);
+  AssignText(rt, std::move(pad), result);
 
   SetCallSite(rt, kZeroPadReleaseTrimmed);
   ReleaseText(rt, trimmed);

@@ -52,9 +52,9 @@ std::uint8_t AccessCode(FileMode mode, std::uint8_t request) {
 // open is tried again with less access.
 class DiskOpening {
  public:
-  DiskOpening(Runtime& rt, FileMode mode, ModeWord modeWord)
+  DiskOpening(Runtime& rt, std::string_view path, FileMode mode, ModeWord modeWord)
       : rt_(rt),
-        path_(PathIn(rt.files.pathBuffer)),
+        path_(path),
         mode_(mode),
         request_(modeWord.accessRequest()),
         sharing_(modeWord.sharing()),
@@ -163,14 +163,12 @@ void PositionForAppend(Runtime& rt, const FileEntry& entry) {
   }
 }
 
-// The handle of the path in PathBuffer, opened (created first when it does not
-// exist) with the access the mode asks for. Output and append refuse a path
-// that is open already; append refuses a file it could only write.
-Handle OpenHandle(Runtime& rt, FileMode mode, ModeWord modeWord) {
-  if (mode == FileMode::kOutput || mode == FileMode::kAppend) {
-    CheckPathNotOpen(rt, PathIn(rt.files.pathBuffer));
-  }
-  DiskOpening opening(rt, mode, modeWord);
+// The handle of `path`, the path in PathBuffer, opened (created first when it
+// does not exist) with the access the mode asks for. Output and append refuse
+// a path that is open already; append refuses a file it could only write.
+Handle OpenHandle(Runtime& rt, std::string_view path, FileMode mode, ModeWord modeWord) {
+  if (mode == FileMode::kOutput || mode == FileMode::kAppend) CheckPathNotOpen(rt, path);
+  DiskOpening opening(rt, path, mode, modeWord);
   const Handle handle = opening.OpenExisting();
   if (mode == FileMode::kAppend && opening.access() == kAccessWrite) {
     CloseBare(rt, handle);
@@ -179,12 +177,11 @@ Handle OpenHandle(Runtime& rt, FileMode mode, ModeWord modeWord) {
   return handle;
 }
 
-// The entry: its space comes from the near data area, shared with the texts.
-// When it does not fit, the handle just opened is closed again so that it is
-// not lost.
-FileEntry& AddEntry(Runtime& rt, std::uint8_t fileNumber, std::uint16_t length, FileMode mode,
-                    Handle handle) {
-  const std::string_view path = PathIn(rt.files.pathBuffer);
+// The entry of `path`: its space comes from the near data area, shared with
+// the texts. When it does not fit, the handle just opened is closed again so
+// that it is not lost.
+FileEntry& AddEntry(Runtime& rt, std::string_view path, std::uint8_t fileNumber,
+                    std::uint16_t length, FileMode mode, Handle handle) {
   if (!rt.nearData.Take(FileEntryCost(length, path.size()))) {
     CloseBare(rt, handle);
     RaiseError(rt, error::kOutOfMemory);
@@ -229,8 +226,10 @@ void PositionDiskFile(Runtime& rt, FileEntry& entry) {
 void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord) {
   const FileMode mode = modeWord.mode();
   const std::uint16_t length = EffectiveRecordLength(mode, recordLength);
-  const Handle handle = OpenHandle(rt, mode, modeWord);
-  FileEntry& entry = AddEntry(rt, fileNumber, length, mode, handle);
+  // DOS leaves the path in PathBuffer as it was: it is read once.
+  const std::string_view path = PathIn(rt.files.pathBuffer);
+  const Handle handle = OpenHandle(rt, path, mode, modeWord);
+  FileEntry& entry = AddEntry(rt, path, fileNumber, length, mode, handle);
   const auto info = rt.dos().GetDeviceInfo(handle);
   if (info && (info.value & machine::kDeviceIsChar) != 0) SetUpCharDevice(rt, entry, info.value);
   if (!entry.Has(FlagCharDevice)) PositionDiskFile(rt, entry);

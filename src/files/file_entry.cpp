@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace morvalen {
 
@@ -11,75 +10,50 @@ FileEntry::FileEntry(NearData& space, std::uint16_t length, std::string_view pat
     : recordLength(length),
       space_(&space),
       bufferSize_(length),
-      pathKey_(PathKey(path)),
-      storage_(std::size_t{length} + path.size() + 1, 0) {
-  std::copy(path.begin(), path.end(), storage_.begin() + length);
-}
-
-FileEntry::FileEntry(FileEntry&& other) noexcept
-    : mode(other.mode),
-      handle(other.handle),
-      deviceCode(other.deviceCode),
-      lineWidth(other.lineWidth),
-      flags(other.flags),
-      recordLength(other.recordLength),
-      deviceByteCount(other.deviceByteCount),
-      currentRecord(other.currentRecord),
-      bufferPosition(other.bufferPosition),
-      column(other.column),
-      fileNumber(other.fileNumber),
-      space_(std::exchange(other.space_, nullptr)),
-      bufferSize_(other.bufferSize_),
-      pathKey_(other.pathKey_),
-      storage_(std::move(other.storage_)) {
-  other.storage_.clear();
-}
-
-FileEntry& FileEntry::operator=(FileEntry&& other) noexcept {
-  if (this != &other) {
-    GiveBack();
-    mode = other.mode;
-    handle = other.handle;
-    deviceCode = other.deviceCode;
-    lineWidth = other.lineWidth;
-    flags = other.flags;
-    recordLength = other.recordLength;
-    deviceByteCount = other.deviceByteCount;
-    currentRecord = other.currentRecord;
-    bufferPosition = other.bufferPosition;
-    column = other.column;
-    fileNumber = other.fileNumber;
-    space_ = std::exchange(other.space_, nullptr);
-    bufferSize_ = other.bufferSize_;
-    pathKey_ = other.pathKey_;
-    storage_ = std::move(other.storage_);
-    other.storage_.clear();
+      pathLength_(static_cast<std::uint16_t>(path.size())),
+      pathKey_(PathKey(path)) {
+  const std::size_t size = std::size_t{length} + path.size() + 1;
+  if (size <= inline_.size()) {
+    bytes_ = inline_.data();
+  } else {
+    heap_.resize(size);
+    bytes_ = heap_.data();
   }
-  return *this;
+  std::fill_n(bytes_, length, std::uint8_t{0});
+  std::copy(path.begin(), path.end(), bytes_ + length);
+  bytes_[size - 1] = 0;
 }
 
 FileEntry::~FileEntry() {
-  GiveBack();
+  space_->Give(cost());
 }
 
-void FileEntry::GiveBack() {
-  if (space_ != nullptr) space_->Give(cost());
-  space_ = nullptr;
+namespace {
+
+std::uint64_t Load8(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
+
+}  // namespace
 
 std::uint64_t FileEntry::PathKey(std::string_view path) {
-  // FNV-1a over eight bytes at a time, then the bytes left, with the length
-  // in the top byte. Equal paths give equal keys, which is all a key needs.
+  // FNV-1a over the length and three words of the path: its first eight
+  // bytes, eight from its middle and its last eight, where the names of one
+  // directory differ (a shorter path goes byte by byte). Equal paths give
+  // equal keys, which is all a key needs; paths that share one are told
+  // apart by their bytes.
   constexpr std::uint64_t kPrime = 0x100000001b3u;
-  std::uint64_t key = 0xcbf29ce484222325u;
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= path.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, path.data() + at, sizeof word);
-    key = (key ^ word) * kPrime;
+  const std::size_t size = path.size();
+  std::uint64_t key = 0xcbf29ce484222325u ^ (static_cast<std::uint64_t>(size) << 56);
+  if (size >= sizeof(std::uint64_t)) {
+    key = (key ^ Load8(path.data())) * kPrime;
+    key = (key ^ Load8(path.data() + size / 2 - sizeof(std::uint64_t) / 2)) * kPrime;
+    key = (key ^ Load8(path.data() + size - sizeof(std::uint64_t))) * kPrime;
+  } else {
+    for (const char c : path) key = (key ^ static_cast<std::uint8_t>(c)) * kPrime;
   }
-  for (; at < path.size(); ++at) key = (key ^ static_cast<std::uint8_t>(path[at])) * kPrime;
-  key ^= static_cast<std::uint64_t>(path.size()) << 56;
   // A product's low bits depend only on the low bits of what was multiplied:
   // the high bits are folded down, so that paths that differ only in the
   // upper bytes of a word (the digits of _T001.TMP) differ in the low bits
@@ -87,23 +61,6 @@ std::uint64_t FileEntry::PathKey(std::string_view path) {
   key ^= key >> 32;
   key *= kPrime;
   return key ^ (key >> 29);
-}
-
-std::uint32_t FileEntry::cost() const {
-  return FileEntryCost(bufferSize_, storage_.size() - bufferSize_ - 1);
-}
-
-std::span<std::uint8_t> FileEntry::recordBuffer() {
-  return std::span<std::uint8_t>(storage_).first(bufferSize_);
-}
-
-std::span<const std::uint8_t> FileEntry::recordBuffer() const {
-  return std::span<const std::uint8_t>(storage_).first(bufferSize_);
-}
-
-std::string_view FileEntry::path() const {
-  const auto bytes = std::span<const std::uint8_t>(storage_).subspan(bufferSize_);
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 1);
 }
 
 }  // namespace morvalen

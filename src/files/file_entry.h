@@ -1,9 +1,10 @@
 // FileEntry: one open file of the file table. The entry owns its record
-// buffer and its normalised path, held together in one allocation whose cost
-// is taken from the near data area (shared with the texts) for as long as the
-// entry lives.
+// buffer and its normalised path, held together in one piece of storage
+// whose cost is taken from the near data area (shared with the texts) for as
+// long as the entry lives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -34,13 +35,12 @@ inline std::uint32_t FileEntryCost(std::uint16_t recordLength, std::size_t pathL
 class FileEntry {
  public:
   // The storage's cost must already have been taken from `space`; the entry
-  // gives it back when it goes.
+  // gives it back when it goes. An entry stays where it was made: the file
+  // table keeps it in the slot of its file number.
   FileEntry(NearData& space, std::uint16_t length, std::string_view path);
 
   FileEntry(const FileEntry&) = delete;
   FileEntry& operator=(const FileEntry&) = delete;
-  FileEntry(FileEntry&& other) noexcept;
-  FileEntry& operator=(FileEntry&& other) noexcept;
   ~FileEntry();
 
   FileMode mode{};
@@ -58,24 +58,31 @@ class FileEntry {
   bool Is(FileMode m) const { return mode == m; }
   bool Has(std::uint8_t flag) const { return (flags & flag) != 0; }
 
-  std::span<std::uint8_t> recordBuffer();
-  std::span<const std::uint8_t> recordBuffer() const;
+  std::span<std::uint8_t> recordBuffer() { return {bytes_, bufferSize_}; }
+  std::span<const std::uint8_t> recordBuffer() const { return {bytes_, bufferSize_}; }
   // The normalised path without its terminator (a run-time device: the name).
-  std::string_view path() const;
+  std::string_view path() const {
+    return {reinterpret_cast<const char*>(bytes_ + bufferSize_), pathLength_};
+  }
   // A short key of the path, equal for equal paths: most entries whose path
   // differs are told apart by it without comparing the paths themselves.
   std::uint64_t pathKey() const { return pathKey_; }
   static std::uint64_t PathKey(std::string_view path);
 
-  std::uint32_t cost() const;
+  std::uint32_t cost() const { return FileEntryCost(bufferSize_, pathLength_); }
 
  private:
-  void GiveBack();
+  // The record buffer and the path of most entries fit in the entry itself:
+  // opening such a file asks the host for no memory.
+  static constexpr std::size_t kInlineBytes = 192;
 
   NearData* space_ = nullptr;
   std::uint16_t bufferSize_ = 0;
+  std::uint16_t pathLength_ = 0;
   std::uint64_t pathKey_ = 0;
-  std::vector<std::uint8_t> storage_;  // record buffer, then the path and its NUL
+  std::uint8_t* bytes_ = nullptr;  // record buffer, then the path and its NUL
+  std::array<std::uint8_t, kInlineBytes> inline_;
+  std::vector<std::uint8_t> heap_;  // the storage of an entry too large for inline_
 };
 
 }  // namespace morvalen

@@ -5,13 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/file_entry.h"
+#include "files/open_entries.h"
 #include "files/path_buffer.h"
 #include "machine/dos.h"
 
@@ -45,9 +44,9 @@ struct NormalizedDirectory {
 };
 
 struct FileTable {
-  // The open files, visited one by one; at most one per file number. A
-  // deque: closing the oldest file (the usual order) moves no other entry.
-  std::deque<FileEntry> entries;
+  // The open files, visited in the order they were opened; at most one per
+  // file number.
+  OpenEntries entries;
 
   // What an operation is closing at the moment: a bare DOS handle, or the
   // entry with this file number.
@@ -71,24 +70,23 @@ struct FileTable {
   FileEntry& Add(NearData& space, std::uint16_t length, std::string_view path,
                  std::uint8_t fileNumber);
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
-  FileEntry* Find(std::int16_t fileNumber);
+  FileEntry* Find(std::int16_t fileNumber) { return entries.Find(fileNumber); }
   // Removes the entry with `fileNumber`; its space goes back to the area.
   void Remove(std::uint8_t fileNumber);
-  // False when no entry's path has this key (FileEntry::PathKey), so that a
-  // path is known not to be open without a visit of the open files; true
-  // when one may have it.
-  bool MayHoldPathKey(std::uint64_t key) const { return pathKeyCounts_[key % kKeyBuckets] != 0; }
+  // Whether an open disk file (device code 0) has exactly `path`, whose key
+  // (FileEntry::PathKey) is `key`. Only the entries whose key falls in the
+  // same bucket are visited.
+  bool HoldsDiskPath(std::string_view path, std::uint64_t key);
 
  private:
-  // The entry of each number that has one, so that a file is found without
-  // a visit of the open files. Adding at the end of the deque and removing
-  // its first or last entry leave the other entries where they are; any
-  // other removal moves entries, and the pointers are taken again.
-  std::array<FileEntry*, 256> byNumber_{};
-  // How many entries have a path key in each bucket: with 255 files open,
-  // a path that is not open meets a used bucket about once in sixteen.
+  // The entries by bucket of their path keys: the file number of the newest
+  // entry of each bucket, and for each entry the one added before it in its
+  // bucket (0 ends a chain). With 255 files open, a bucket holds about one
+  // entry in sixteen.
   static constexpr std::size_t kKeyBuckets = 4096;
-  std::array<std::uint16_t, kKeyBuckets> pathKeyCounts_{};
+  static std::size_t BucketOf(std::uint64_t key) { return key % kKeyBuckets; }
+  std::array<std::uint8_t, kKeyBuckets> bucketFirst_{};
+  std::array<std::uint8_t, 256> bucketNext_{};
 };
 
 }  // namespace morvalen

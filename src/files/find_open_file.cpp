@@ -8,17 +8,9 @@
 
 namespace morvalen {
 
-FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber) {
-  return rt.files.Find(fileNumber);
-}
-
 void CheckPathNotOpen(Runtime& rt, std::string_view path) {
-  const std::uint64_t key = FileEntry::PathKey(path);
-  if (!rt.files.MayHoldPathKey(key)) return;
-  for (const FileEntry& entry : rt.files.entries) {
-    if (entry.pathKey() == key && entry.deviceCode == 0 && entry.path() == path) {
-      RaiseError(rt, error::kFileAlreadyOpen);
-    }
+  if (rt.files.HoldsDiskPath(path, FileEntry::PathKey(path))) {
+    RaiseError(rt, error::kFileAlreadyOpen);
   }
 }
 

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/runtime.h"
 #include "files/file_entry.h"
+#include "files/file_table.h"
 
 namespace morvalen {
 
-struct Runtime;
-
 // The open entry with `fileNumber`, or none.
-FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber);
+inline FileEntry* FindOpenFile(Runtime& rt, std::int16_t fileNumber) {
+  return rt.files.Find(fileNumber);
+}
 
 // Raises 55 "File already open" when an open disk file (device code 0) has
 // exactly `path`.

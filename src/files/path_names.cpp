@@ -55,6 +55,28 @@ bool IsPlain(char c) {
   return kPlain[static_cast<unsigned char>(c)];
 }
 
+// Whether `name` is a short name of plain characters: one to eight of them,
+// then a dot with up to three more or none. Such a name reads as it is
+// written, upper-cased.
+bool IsShortName(std::string_view name) {
+  const std::size_t size = name.size();
+  const char* const chars = name.data();
+  std::size_t dot = 0;
+  while (dot < size && IsPlain(chars[dot])) ++dot;
+  if (dot == 0 || dot > kMaxNameChars) return false;
+  if (dot == size) return true;
+  if (chars[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
+  for (std::size_t at = dot + 1; at < size; ++at) {
+    if (!IsPlain(chars[at])) return false;
+  }
+  return true;
+}
+
+// Writes `chars` upper-cased at `out`.
+void CopyUpper(std::string_view chars, char* out) {
+  for (const char c : chars) *out++ = ToUpper(c);
+}
+
 // Builds the path in PathBuffer, one character at a time, and keeps the state
 // of the component being read.
 class PathWriter {
@@ -116,6 +138,23 @@ class PathWriter {
     PutUpper(name.substr(at, count));
     k.extensionChars += count;
     return end;
+  }
+
+  // Takes `name`, the whole of the last component, when it is a short name
+  // (IsShortName) that fits in the buffer: Take and TakePlain would write
+  // the same characters one run at a time. Returns false, and writes
+  // nothing, for any other name. The component being read must just have
+  // started.
+  bool TakeShortName(std::string_view name) {
+    if (!IsShortName(name) || length_ + name.size() > kMaxPathLength) return false;
+    CopyUpper(name, buffer_.data() + length_);
+    length_ += name.size();
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    component_.empty = false;
+    component_.hasDot = dot < name.size();
+    component_.nameChars = dot;
+    component_.extensionChars = component_.hasDot ? name.size() - dot - 1 : 0;
+    return true;
   }
 
   // What has been written so far.
@@ -267,12 +306,34 @@ void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::si
   }
 }
 
+// The usual name: the directory part of the last name from the root, then
+// a short last name (IsShortName). The kept directory goes into PathBuffer
+// as it was written then, the last name upper-cased after it: the name
+// reads as it would through a PathWriter. False, with nothing written, for
+// any other name.
+bool NormalizeInLastDirectory(FileTable& files, std::string_view name, char drive,
+                              NormalizedPath& normalized) {
+  const NormalizedDirectory& last = files.lastDirectory;
+  if (drive != last.drive || !name.starts_with(last.typed)) return false;
+  const std::string_view lastName = name.substr(last.typed.size());
+  const std::size_t start = last.normalized.size();
+  if (!IsShortName(lastName) || start + lastName.size() > kMaxPathLength) return false;
+  char* const path = files.pathBuffer.data();
+  std::copy(last.normalized.begin(), last.normalized.end(), path);
+  CopyUpper(lastName, path + start);
+  const std::size_t length = start + lastName.size();
+  path[length] = '\0';
+  normalized = NormalizedPath{std::string_view(path, length), start, false};
+  return true;
+}
+
 }  // namespace
 
 NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  PathWriter out(rt, rt.files.pathBuffer);
   std::size_t next = 0;
   const char drive = DriveOf(rt, name, next);
+  if (NormalizedPath quick; NormalizeInLastDirectory(rt.files, name, drive, quick)) return quick;
+  PathWriter out(rt, rt.files.pathBuffer);
   // A name from the root of its drive reads the same whatever DOS says: its
   // directory part, up to the last separator, is kept for the next name.
   const bool rooted = next < name.size() && IsSeparator(name[next]);
@@ -295,7 +356,7 @@ NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
       last.normalized.assign(out.Written());
     }
   }
-  TakeUpTo(out, name, next, name.size());
+  if (!out.TakeShortName(name.substr(next))) TakeUpTo(out, name, next, name.size());
   return out.Finish();
 }
 

@@ -53,8 +53,14 @@ TEST_F(TextOpsTest, RepeatFirstCharChecksTextBeforeCount) {
   };
   const std::vector<Case> cases = {
       {0, "", 5, ""},  // the empty text is refused before the count is looked at
-      {-1, "", 5, ""}, {-1, "0", 5, ""},
-      {0, "0", 0, ""}, {3, "xyz", 0, "xxx"},  // only the first byte counts
+      {-1, "", 5, ""},
+      {-1, "0", 5, ""},
+      {0, "0", 0, ""},
+      {3, "xyz", 0, "xxx"},  // only the first byte counts
+      // Short runs and long ones are made apart; both have every byte.
+      {16, "z", 0, std::string(16, 'z')},
+      {17, "z", 0, std::string(17, 'z')},
+      {300, "-", 0, std::string(300, '-')},
   };
   for (const Case& c : cases) {
     Text result;
@@ -85,6 +91,58 @@ TEST_F(TextOpsTest, ConcatTextRefusesOverlongResultBeforeTakingSpace) {
   Text extended = ConcatText(rt, NewText(rt, almost), "c");
   EXPECT_EQ(extended.length(), 32767);
   EXPECT_EQ(extended.bytes().back(), 'c');
+}
+
+// ConcatOnto is ConcatText of a temporary left text, with the result left
+// where the caller keeps it: the same result, error and space used, also
+// for an empty left text, an overlong result and a space without room.
+TEST(ConcatOnto, DoesWhatConcatTextOfATemporaryDoes) {
+  struct Case {
+    std::string left;
+    std::string right;
+    std::uint32_t room;
+  };
+  const std::string full(32767, 'a');
+  const std::string almost(32766, 'a');
+  const std::vector<Case> cases = {
+      {"ab", "cd", kNearDataCapacity}, {"", "cd", kNearDataCapacity},
+      {"ab", "", kNearDataCapacity},   {"", "", kNearDataCapacity},
+      {full, "b", kNearDataCapacity},  {almost, "b", kNearDataCapacity},
+      {"ab", "cd", TextCost(2) + 1},   {"ab", "cd", TextCost(2) + 2},
+      {"", "cd", TextCost(2) - 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.left.size()) + "+" + c.right + " in " + std::to_string(c.room);
+    ScriptedMachine concatMachine;
+    Runtime concat(concatMachine, c.room);
+    Text joined;
+    const ErrorCode concatError = RaisedCode(
+        [&] { joined = ConcatText(concat, NewText(concat, c.left), std::string_view(c.right)); });
+
+    ScriptedMachine ontoMachine;
+    Runtime onto(ontoMachine, c.room);
+    Text kept = NewText(onto, c.left);
+    const ErrorCode ontoError =
+        RaisedCode([&] { ConcatOnto(onto, kept, std::string_view(c.right)); });
+
+    EXPECT_EQ(ontoError, concatError) << what;
+    if (concatError == 0) {
+      EXPECT_EQ(kept.bytes(), joined.bytes()) << what;
+    } else {
+      kept.Release();  // what the unwinding of the caller gives back
+    }
+    EXPECT_EQ(onto.nearData.used(), concat.nearData.used()) << what;
+  }
+}
+
+// A temporary right text is released by the operation itself, before the
+// statement that made it ends.
+TEST_F(TextOpsTest, ConcatOntoReleasesATemporaryRightText) {
+  Text kept = NewText(rt, "ab");
+  const std::uint32_t usedAfter = (ConcatOnto(rt, kept, NewText(rt, "cd")), rt.nearData.used());
+  EXPECT_EQ(usedAfter, TextCost(4));
+  EXPECT_EQ(kept.bytes(), "abcd");
 }
 
 TEST_F(TextOpsTest, ConsumedTemporariesGiveTheirSpaceBack) {
@@ -130,6 +188,25 @@ TEST_F(TextOpsTest, ReleaseFindsBrokenBookkeeping) {
   // Something gave the variable's space back behind its back.
   ASSERT_TRUE(rt.nearData.Give(rt.nearData.used()));
   EXPECT_EQ(RaisedCode([&] { ReleaseText(rt, held); }), 0x9000);
+}
+
+// Assigning releases the variable's old text with the same check, whether
+// the new text is a temporary taken over or a copy.
+TEST_F(TextOpsTest, AssignFindsBrokenBookkeepingOfTheOldText) {
+  for (const bool temporary : {true, false}) {
+    TextVariable held;
+    AssignText(rt, "abc", held);
+    ASSERT_TRUE(rt.nearData.Give(rt.nearData.used()));
+    const ErrorCode error = RaisedCode([&] {
+      if (temporary) {
+        AssignText(rt, NewText(rt, "x"), held);
+      } else {
+        AssignText(rt, "xy", held);
+      }
+    });
+    EXPECT_EQ(error, 0x9000) << (temporary ? "temporary" : "copy");
+    EXPECT_EQ(rt.nearData.used(), 0u) << (temporary ? "temporary" : "copy");
+  }
 }
 
 TEST(TextSpace, LongTempValueRunsOutOfStringSpace) {

@@ -71,6 +71,53 @@ TEST(CloseFiles, EveryOtherNumberKeepsItsFileAfterAMiddleClose) {
   }
 }
 
+// With every file number open, some paths share a bucket of the table's
+// path keys: after closes from anywhere in the table, each open path is
+// still found and no closed one is.
+TEST(CloseFiles, OpenPathsAreFoundAndClosedOnesAreNotAmongAllNumbers) {
+  FilesFixture f;
+  constexpr std::int16_t kFiles = 255;
+  std::vector<std::string> paths;
+  for (std::int16_t n = 1; n <= kFiles; ++n) {
+    const std::string name = "_T" + std::to_string(1000 + n).substr(1) + ".TMP";
+    ASSERT_EQ(f.Raised([&] { OpenFile(f.rt, std::string_view(name), n, 36, kRandom); }), 0) << name;
+    paths.emplace_back(FindOpenFile(f.rt, n)->path());
+  }
+  const auto closedNow = [](std::int16_t n, int round) { return n % 3 == round || n % 7 == 0; };
+  for (int round = 0; round < 3; ++round) {
+    for (std::int16_t n = 1; n <= kFiles; ++n) {
+      if (!closedNow(n, round)) continue;
+      const std::array<std::int16_t, 1> list{n};
+      CloseFiles(f.rt, list);
+    }
+    for (std::int16_t n = 1; n <= kFiles; ++n) {
+      const bool open = [&] {
+        for (int earlier = 0; earlier <= round; ++earlier) {
+          if (closedNow(n, earlier)) return false;
+        }
+        return true;
+      }();
+      const std::string& path = paths[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(f.Raised([&] { CheckPathNotOpen(f.rt, path); }), open ? 55 : 0)
+          << path << " in round " << round;
+    }
+  }
+}
+
+// Removing a number that holds no file leaves the table as it was.
+TEST(CloseFiles, RemovingANumberThatIsNotOpenChangesNothing) {
+  FilesFixture f;
+  OpenThree(f);
+  const std::uint32_t used = f.rt.nearData.used();
+  f.rt.files.Remove(5);
+  f.rt.files.Remove(0);
+  EXPECT_EQ(f.rt.files.entries.size(), 3u);
+  EXPECT_EQ(f.rt.nearData.used(), used);
+  for (const std::string_view name : {"A.DAT", "B.DAT", "C.DAT"}) {
+    EXPECT_EQ(f.Raised([&] { CheckPathNotOpen(f.rt, "C:\\" + std::string(name)); }), 55) << name;
+  }
+}
+
 TEST(CloseFiles, EmptyListClosesEverything) {
   FilesFixture f;
   OpenThree(f);

@@ -72,6 +72,8 @@ const std::vector<PathCase> kPathCases = {
     {kDeepLess2 + "\\ABCDEFGHI", "", kDeepLess2 + "\\ABCDEFGH.I", false, 118},
     {kDeepLess2 + "\\ABCDEFGHIJ", "", std::nullopt},
     {kDeep + "\\ABCD.EFGHIJ", "", kDeep + "\\ABCD.EFG", false, 120},
+    {kDeep + "\\ABCD.EFG", "", kDeep + "\\ABCD.EFG", false, 120},
+    {kDeep + "\\ABCDE.EFG", "", std::nullopt},
 };
 
 TEST(NormalizePath, ExamplesAndEdgeCases) {

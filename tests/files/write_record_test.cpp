@@ -36,7 +36,8 @@ TEST(WriteRecord, ChecksRunInTheirOrder) {
     bool layoutDeclared;
     ErrorCode error;
   };
-  // File 1: random mode, record length 36. File 2: output mode.
+  // File 1: random mode, record length 36. File 2: output mode. File 3: byte
+  // mode.
   const std::vector<Case> cases = {
       {"record 0, number not open", 9, 0, 36, false, 63},
       {"negative record", 1, -1, 36, false, 63},
@@ -52,18 +53,20 @@ TEST(WriteRecord, ChecksRunInTheirOrder) {
       {"layout declared", 1, 1, 36, true, 56},
       {"record beyond 32-bit offsets", 1, 119304649, 36, false, 63},
       {"highest record", 1, 2147483647, 36, false, 63},
+      {"byte mode: more than a 16-bit count", 3, 1, 65536, false, 59},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FilesFixture f;
     OpenFile(f.rt, "R.DAT", 1, 36, kRandom);
     OpenFile(f.rt, "S.TXT", 2, -1, kOutput);
+    OpenFile(f.rt, "B.BIN", 3, -1, kBinary);
     if (c.layoutDeclared) f.rt.files.Find(1)->flags |= FlagLayoutDeclared;
     const std::vector<std::uint8_t> data(c.length, 0);
     f.ClearTrace();
     EXPECT_EQ(f.Raised([&] { WriteRecord(f.rt, c.number, c.record, data); }), c.error);
     EXPECT_TRUE(f.Trace().empty());  // no DOS call at all
-    EXPECT_EQ(f.rt.files.entries.size(), 2u);
+    EXPECT_EQ(f.rt.files.entries.size(), 3u);
   }
 }
 

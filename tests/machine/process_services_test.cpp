@@ -230,6 +230,25 @@ TEST(StandardOutput, GoesOutInBatchesUntilHandleOneIsClosed) {
   EXPECT_EQ(console.Output(), "");
 }
 
+// A stop signal writes out what is held; after the process is continued,
+// the next flush writes only what came since, so no byte goes out twice.
+TEST(StandardOutput, WrittenOutBeforeAStopGoesOutOnce) {
+  ScriptedMachine machine;
+  Dos& dos = machine.dos();
+  dos.Write(1, Bytes("a"));
+  dos.Write(1, Bytes("bc"));
+  machine.host().standardOutput().WriteOutNow();  // as the stop handler does
+  EXPECT_EQ(machine.OutputOnDisk(), "abc");
+  machine.host().standardOutput().WriteOutNow();  // stopped again, nothing new
+  EXPECT_EQ(machine.OutputOnDisk(), "abc");
+  dos.Write(1, Bytes("d"));
+  dos.Write(1, Bytes("ef"));
+  EXPECT_EQ(machine.Output(), "abcdef");
+  dos.Write(1, Bytes("g"));
+  machine.host().standardOutput().WriteOutNow();
+  EXPECT_EQ(machine.Output(), "abcdefg");
+}
+
 TEST(Files, WriteSeekAndCutAtThePointer) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();

@@ -74,6 +74,7 @@ class HostDos final : public Dos {
   void BeginStep() override { index_.BeginStep(); }
   void EndStep() override { index_.EndStep(); }
   // The batch held for standard output (for the signal handlers).
+  StdoutBuffer& standardOutput() { return stdout_; }
   const StdoutBuffer& standardOutput() const { return stdout_; }
   TraceLog& trace() { return trace_; }
   const TraceLog& trace() const { return trace_; }

@@ -25,7 +25,7 @@ void StdoutBuffer::Flush() {
 
 void StdoutBuffer::FlushInSection() {
   const std::size_t held = held_.load(std::memory_order_relaxed);
-  std::size_t done = 0;
+  std::size_t done = writtenOut_.load(std::memory_order_relaxed);
   while (done < held) {
     const ssize_t n = ::write(fd_, batch_.data() + done, held - done);
     if (n < 0 && errno == EINTR) {
@@ -43,17 +43,19 @@ void StdoutBuffer::FlushInSection() {
   }
   std::copy(batch_.begin() + static_cast<std::ptrdiff_t>(done),
             batch_.begin() + static_cast<std::ptrdiff_t>(held), batch_.begin());
+  writtenOut_.store(0, std::memory_order_relaxed);
   held_.store(held - done, std::memory_order_release);
 }
 
-void StdoutBuffer::WriteOutNow() const noexcept {
+void StdoutBuffer::WriteOutNow() noexcept {
   const std::size_t held = held_.load(std::memory_order_acquire);
-  std::size_t done = 0;
+  std::size_t done = writtenOut_.load(std::memory_order_relaxed);
   while (done < held) {
     const ssize_t n = ::write(fd_, batch_.data() + done, held - done);
-    if (n <= 0) return;
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  writtenOut_.store(done, std::memory_order_relaxed);
 }
 
 }  // namespace morvalen::machine

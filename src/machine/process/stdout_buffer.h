@@ -1,9 +1,10 @@
 // The bytes for DOS handle 1 when it is not the console: kept in order and
 // written to the host descriptor in batches (when the batch is full, before
 // a key is awaited, at exit). A failed or short write is remembered and
-// otherwise unnoticed. A signal that ends the process writes out the batch
-// (WriteOutNow). A single byte joins the batch without a signal section:
-// it is stored before the count that makes it part of the batch, so a
+// otherwise unnoticed. A signal that ends or stops the process writes out
+// the batch (WriteOutNow) and notes how much of it is out, so that the next
+// flush, after the process is continued, writes only the rest. A single byte joins the batch
+// without a signal section: it is stored before the count that makes it part of the batch, so a
 // handler sees the batch either with it or without it. Every other change
 // runs inside a signal section.
 #pragma once
@@ -35,8 +36,9 @@ class StdoutBuffer {
   }
   void Append(std::span<const std::uint8_t> bytes);
   void Flush();
-  // Writes the batch with plain writes, as a signal handler may.
-  void WriteOutNow() const noexcept;
+  // Writes the batch with plain writes, as a signal handler may, and notes
+  // what is out.
+  void WriteOutNow() noexcept;
   // True once a write to the descriptor failed or came back short.
   bool failed() const { return failed_; }
   // The host's errno of the first write that failed; 0 when it came back
@@ -50,9 +52,12 @@ class StdoutBuffer {
 
   int fd_;
   // Room for a batch at least; a write larger than that is held whole. The
-  // first `held_` bytes are the batch; a signal handler reads them.
+  // first `held_` bytes are the batch; a signal handler reads them. The
+  // first `writtenOut_` of them are already out (a signal handler wrote
+  // them); only a signal handler raises it, only a flush lowers it.
   std::vector<std::uint8_t> batch_;
   std::atomic<std::size_t> held_{0};
+  std::atomic<std::size_t> writtenOut_{0};
   bool failed_ = false;
   int failureErrno_ = 0;
 };
