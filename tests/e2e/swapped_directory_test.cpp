@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -58,6 +59,15 @@ constexpr int kFileNotFound = 53;
 // file gone (error 2, "File not found") before the next operation finds
 // the path gone (error 3).
 constexpr int kOwnFileGone = 53;
+// Or it lands within the opening of a new file, after the open that found
+// no file: the create, or the open after it, finds the path gone (error 3),
+// and the run-time reports any refusal of those two but "file not found" as
+// a path/file access error.
+constexpr int kNewFileRefused = 75;
+constexpr const char* kNewFilePathGone = R"(3Ch create "[^"]*" attribute=00h -> CF error 3\n|)"
+                                         R"(3Ch create "[^"]*" attribute=00h -> handle \d+\n)"
+                                         R"(3Eh close handle=\d+ -> ok\n)"
+                                         R"(3Dh open "[^"]*" mode=02h -> CF error 3\n)";
 
 struct SwapCase {
   const char* name;
@@ -157,6 +167,11 @@ TEST_P(SwappedDirectory, TheRunKeepsToTheDirectoryItFirstReached) {
   }
   if (c.removes && result.exitCode == kOwnFileGone) {
     EXPECT_NE(trace.seen().find("-> CF error 2\n"), std::string::npos);
+    return;
+  }
+  if (c.removes && result.exitCode == kNewFileRefused) {
+    EXPECT_TRUE(std::regex_search(trace.seen(), std::regex(kNewFilePathGone)))
+        << trace.seen().substr(trace.seen().find(c.point));
     return;
   }
   EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
