@@ -27,9 +27,7 @@ std::string_view WithoutDrive(std::string_view dosPath) {
 // Every device name is three, four or six characters long and starts with
 // one of a few letters: most path components are told apart from all of
 // them without a compare.
-constexpr bool MayBeDeviceStem(std::string_view stem) {
-  if (stem.size() != 3 && stem.size() != 4 && stem.size() != 6) return false;
-  const char first = stem.front();
+constexpr bool MayBeDeviceInitial(char first) {
   switch (first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first) {
     case 'N':
     case 'C':
@@ -42,6 +40,11 @@ constexpr bool MayBeDeviceStem(std::string_view stem) {
   }
 }
 
+constexpr bool MayBeDeviceStem(std::string_view stem) {
+  return (stem.size() == 3 || stem.size() == 4 || stem.size() == 6) &&
+         MayBeDeviceInitial(stem.front());
+}
+
 constexpr bool EveryDeviceMayBeNamed() {
   for (const DosDevice& device : kDevices) {
     if (!MayBeDeviceStem(device.name)) return false;
@@ -49,6 +52,16 @@ constexpr bool EveryDeviceMayBeNamed() {
   return true;
 }
 static_assert(EveryDeviceMayBeNamed(), "a device name the quick test would pass over");
+
+// The device whose name `stem` is, ignoring case (kept out of line, so that
+// the quick test before it stays cheap).
+[[gnu::noinline]] std::optional<DosDevice> DeviceOfStem(std::string_view stem) {
+  if (!MayBeDeviceStem(stem)) return std::nullopt;
+  for (const DosDevice& device : kDevices) {
+    if (EqualIgnoringCase(stem, device.name)) return device;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -61,12 +74,9 @@ std::string_view WithoutTrailingDot(std::string_view component) {
 }
 
 std::optional<DosDevice> DosDeviceNamed(std::string_view component) {
-  const std::string_view stem = component.substr(0, component.find('.'));
-  if (!MayBeDeviceStem(stem)) return std::nullopt;
-  for (const DosDevice& device : kDevices) {
-    if (EqualIgnoringCase(stem, device.name)) return device;
-  }
-  return std::nullopt;
+  // The first letter alone sets most names apart, before the stem is found.
+  if (component.empty() || !MayBeDeviceInitial(component.front())) return std::nullopt;
+  return DeviceOfStem(component.substr(0, component.find('.')));
 }
 
 std::optional<DosDevice> DeviceOfPath(std::string_view dosPath) {

@@ -381,17 +381,6 @@ ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
   return result;
 }
 
-std::optional<DosDevice> PathResolver::DeviceOf(std::string_view dosPath) {
-  if (!dosPath.empty() && dosPath == noDevicePath_) return std::nullopt;
-  std::optional<DosDevice> device = DeviceOfPath(dosPath);
-  if (device) {
-    noDevicePath_.clear();
-  } else {
-    noDevicePath_.assign(dosPath);
-  }
-  return device;
-}
-
 bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result) const {
   if (!samePathKept_ || !index_.InStep() || index_.stepStampsEpoch() != samePath_.stepStampsEpoch ||
       dosPath != samePath_.source) {

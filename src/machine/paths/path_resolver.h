@@ -112,10 +112,10 @@ class PathResolver {
   // not need the entry's own stat when there is no such entry.
   void LookUpInIndex(ResolvedPath& resolved);
 
-  // The device the last component of `dosPath` stands for (DeviceOfPath);
-  // a path asked about just before, and found to name none, is not looked
-  // at again (the calls of one operation name one path in turn).
-  std::optional<DosDevice> DeviceOf(std::string_view dosPath);
+  // The device the last component of `dosPath` stands for (DeviceOfPath).
+  static std::optional<DosDevice> DeviceOf(std::string_view dosPath) {
+    return DeviceOfPath(dosPath);
+  }
 
   // The host refused a descriptor for a DOS open or create: the held
   // directories are let go, and paths are resolved without holding any for
@@ -231,8 +231,6 @@ class PathResolver {
   };
   SamePath samePath_;
   bool samePathKept_ = false;
-  // The last path DeviceOf found to name no device (empty for none).
-  std::string noDevicePath_;
   std::string exactPath_;  // LookUpLast's host path of the last component
 };
 
