@@ -50,8 +50,7 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::StampOf(const std::string& 
   }
   const Watched added{*watch, static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino), 1};
-  watchedByNumber_.emplace(*watch, &*watched_.emplace(directory, added).first);
-  LayoutChanged();
+  AddWatched(directory, added);
   WatchAncestors(directory);
   return Stamp{added.device, added.inode, 0, 0, added.changes};
 }
@@ -65,15 +64,22 @@ void DirectoryIndex::WatchAncestors(const std::string& directory) {
     if (watched_.contains(ancestor)) return;
     const std::optional<int> watch = watch_.Watch(ancestor);
     if (!watch || watchedByNumber_.contains(*watch)) return;
-    watchedByNumber_.emplace(*watch, &*watched_.emplace(ancestor, Watched{*watch, 0, 0, 1}).first);
-    LayoutChanged();
+    AddWatched(ancestor, Watched{*watch, 0, 0, 1});
     if (cut == 0) return;
     cut = directory.rfind('/', cut - 1);
   }
 }
 
+void DirectoryIndex::AddWatched(const std::string& directory, const Watched& watched) {
+  watchedByNumber_.emplace(watched.watch, &*watched_.emplace(directory, watched).first);
+  longestWatched_ = std::max(longestWatched_, directory.size());
+  LayoutChanged();
+}
+
 void DirectoryIndex::ForgetBelow(const std::string& path) {
   // Every watched directory at `path` or below it is another directory now.
+  // A path longer than every watched one has none at or below it.
+  if (path.size() > longestWatched_) return;
   std::vector<std::string> gone;
   for (const auto& [directory, w] : watched_) {
     if (directory == path || (directory.size() > path.size() && directory.starts_with(path) &&
@@ -169,7 +175,7 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   Watched& w = entry.second;
   ++w.changes;
   ForgetStepStamp(directory);
-  Listing* const listed = Look(directory).listing;
+  Listing* const listed = LookWatched(entry).listing;
   if (listed == nullptr) return;
   Listing& listing = *listed;
   if (!TakeOwnChange(listing, name)) {
@@ -220,12 +226,6 @@ void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
 
 void DirectoryIndex::KeepStepStamp(const std::string& directory, const Stamp& stamp) {
   if (stepDepth_ == 0) return;
-  for (std::size_t at = 0; at < stepStampsKept_; ++at) {
-    if (stepStamps_[at].first == directory) {
-      stepStamps_[at].second = stamp;
-      return;
-    }
-  }
   if (stepStampsKept_ == stepStamps_.size()) stepStamps_.emplace_back();
   auto& [name, kept] = stepStamps_[stepStampsKept_++];
   name.assign(directory);
@@ -238,6 +238,7 @@ std::optional<DirectoryStamp> DirectoryIndex::StepStamp(const std::string& direc
       if (stepStamps_[at].first == directory) return stepStamps_[at].second;
     }
   }
+  // StampOf only drops stamps kept for the step: `directory` still has none.
   const std::optional<Stamp> stamp = StampOf(directory);
   if (stamp) KeepStepStamp(directory, *stamp);
   return stamp;

@@ -189,6 +189,12 @@ class DirectoryIndex {
   // look-up by its path, until a watch entry or a listing is made or
   // forgotten (see LayoutChanged).
   Known& Look(const std::string& directory);
+  // Look for the directory of a watch entry: while Look's last answer holds
+  // that very entry, it serves without comparing the path.
+  Known& LookWatched(WatchedEntry& entry) {
+    if (lookedLayout_ == layout_ && looked_.watched == &entry) return looked_;
+    return Look(entry.first);
+  }
   // Every change to which directories have a watch entry or a listing
   // passes here: it ends what Look remembered.
   void LayoutChanged() {
@@ -230,14 +236,18 @@ class DirectoryIndex {
   void WatchAncestors(const std::string& directory);
   // Forgets the watched directories at `path` and below it.
   void ForgetBelow(const std::string& path);
+  // Makes `directory` a watched directory (the layout changes).
+  void AddWatched(const std::string& directory, const Watched& watched);
   static void AddName(Listing& listing, std::string_view name, EntryKind kind);
   static void RemoveName(Listing& listing, std::string_view name);
   static void AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash);
   // Indexes of the live entries equal to `name` ignoring case, in the
-  // listing's order.
-  static std::vector<std::uint32_t> SameIgnoringCase(const Listing& listing, std::string_view name);
+  // listing's order, into `indexes` (the caller's, which keeps its room).
+  static void SameIgnoringCase(const Listing& listing, std::string_view name,
+                               std::vector<std::uint32_t>& indexes);
   static bool IsDirectory(const std::string& directory, Entry& entry);
 
+  // Keeps the step's stamp of `directory`, which has none kept yet.
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
   // What the step kept of the entries and probes in `directory`, dropped.
   void ForgetStepEntries(const std::string& directory);
@@ -250,6 +260,8 @@ class DirectoryIndex {
   // The entries of watched_ by their watch number (an entry of watched_
   // stays where it is until it is erased, and is erased from both).
   std::unordered_map<int, WatchedEntry*> watchedByNumber_;
+  // No path in watched_ is longer than this (it only grows).
+  std::size_t longestWatched_ = 0;
   std::map<std::string, Listing> listings_;
   // What Look answered last, for `lookedPath_`, while `lookedLayout_` is
   // layout_ (0: nothing remembered).
@@ -278,7 +290,8 @@ class DirectoryIndex {
   std::string stepEntryPath_;
   struct stat stepEntry_ {};
   bool stepEntryKept_ = false;
-  std::string belowPath_;  // WatchReported's path of an entry that changed
+  std::string belowPath_;                // WatchReported's path of an entry that changed
+  std::vector<std::uint32_t> sameCase_;  // CaseVariants' indexes of one name
   // The case variants of one name probed in a large directory in this step.
   struct StepProbed {
     std::string directory;

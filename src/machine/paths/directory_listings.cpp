@@ -68,15 +68,14 @@ void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
   });
 }
 
-std::vector<std::uint32_t> DirectoryIndex::SameIgnoringCase(const Listing& listing,
-                                                            std::string_view name) {
-  std::vector<std::uint32_t> indexes;
+void DirectoryIndex::SameIgnoringCase(const Listing& listing, std::string_view name,
+                                      std::vector<std::uint32_t>& indexes) {
+  indexes.clear();
   listing.byUpper.ForEach(UpperHash(name), [&](std::uint32_t index) {
     const Entry& entry = listing.entries[index];
     if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(index);
   });
   std::sort(indexes.begin(), indexes.end());
-  return indexes;
 }
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
@@ -177,7 +176,8 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
     if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
     return names;
   }
-  for (std::uint32_t index : SameIgnoringCase(*listing, name)) {
+  SameIgnoringCase(*listing, name, sameCase_);
+  for (std::uint32_t index : sameCase_) {
     Entry& entry = listing->entries[index];
     if (directoriesOnly && !IsDirectory(directory, entry)) continue;
     names.push_back(entry.name);
