@@ -1,0 +1,41 @@
+// A watched directory's listing is read once and kept up to date from what
+// its watch reports: a name another process makes afterwards is found
+// without the directory being read again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/paths/directory_index.h"
+#include "support/host_files.h"
+
+namespace morvalen::machine {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WatchedListing, TakesInANameMadeAfterItWasReadWithoutReadingAgain) {
+  const testing::TemporaryDirectory directory;
+  const std::string path = directory.path().string();
+  DirectoryIndex index(ChangeNotice::kWatch);
+  // The first look watches the directory and reads its listing.
+  EXPECT_TRUE(index.CaseVariants(path, "late.txt", false).empty());
+  // A watched directory's stamp counts its changes; a stat's never does.
+  const std::optional<DirectoryStamp> listed = index.ListingStamp(path);
+  ASSERT_TRUE(listed);
+  if (listed->changes == 0) GTEST_SKIP() << "no watch on this host";
+  const std::uint64_t scans = index.scans();
+  std::ofstream(directory.path() / "Late.Txt") << "x";
+  EXPECT_EQ(index.CaseVariants(path, "late.txt", false), std::vector<std::string>{"Late.Txt"});
+  EXPECT_EQ(index.CaseVariants(path, "LATE.TXT", false), std::vector<std::string>{"Late.Txt"});
+  EXPECT_EQ(index.scans(), scans);
+  fs::remove(directory.path() / "Late.Txt");
+  EXPECT_TRUE(index.CaseVariants(path, "late.txt", false).empty());
+  EXPECT_EQ(index.scans(), scans);
+}
+
+}  // namespace
+}  // namespace morvalen::machine
