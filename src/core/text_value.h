@@ -84,7 +84,8 @@ class Text {
   bool Release() {
     // A text without an area holds nothing: the empty text, or one moved from.
     if (space_ == nullptr) return true;
-    const bool consistent = space_->Give(TextCost(bytes_.size()));
+    // A text kept in an area is never empty, so it costs its length + 4.
+    const bool consistent = space_->Give(static_cast<std::uint32_t>(bytes_.size()) + kTextOverhead);
     bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
     return consistent;
