@@ -84,8 +84,7 @@ class Text {
   bool Release() {
     // A text without an area holds nothing: the empty text, or one moved from.
     if (space_ == nullptr) return true;
-    // A text kept in an area is never empty, so it costs its length + 4.
-    const bool consistent = space_->Give(static_cast<std::uint32_t>(bytes_.size()) + kTextOverhead);
+    const bool consistent = space_->Give(TextCost(bytes_.size()));
     bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
     return consistent;
