@@ -12,7 +12,7 @@ namespace morvalen::machine {
 
 std::uint32_t OpenHandles::Identify(OpenFile& file) {
   file.identified = true;  // what the host can tell, it tells now
-  struct stat info {};
+  struct stat info;        // fstat fills it in whole, or it is not used
   if (::fstat(file.fd, &info) != 0) return 0;
   file.device = static_cast<std::uint64_t>(info.st_dev);
   file.inode = static_cast<std::uint64_t>(info.st_ino);
