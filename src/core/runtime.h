@@ -34,11 +34,14 @@ struct Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  machine::Dos& dos() { return machine.dos(); }
+  // The machine's DOS, asked for once when the context is built: a machine
+  // hands the program the same DOS for its whole life.
+  machine::Dos& dos() { return dos_; }
 
  private:
   struct PartStates;
   std::unique_ptr<PartStates> parts_;  // what `console` and `files` refer to
+  machine::Dos& dos_;
 
  public:
   machine::Machine& machine;

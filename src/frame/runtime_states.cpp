@@ -17,6 +17,7 @@ struct Runtime::PartStates {
 
 Runtime::Runtime(machine::Machine& m, std::uint32_t nearDataCapacity)
     : parts_(std::make_unique<PartStates>()),
+      dos_(m.dos()),
       machine(m),
       nearData(nearDataCapacity),
       console(parts_->console),

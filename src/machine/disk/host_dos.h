@@ -143,8 +143,9 @@ class HostDos final : public Dos {
   OpenFile* Find(Handle handle) { return handles_.Find(handle); }
   // The pieces of 3Ch and 3Dh.
   void ResolveForCreate(std::string_view path, ResolvedPath& resolved);
-  // What lstat tells of the entry a create would replace; false for none.
-  static bool EntryToReplace(const ResolvedPath& resolved, struct stat& info);
+  // What lstat tells of the entry a create would replace (the look-up's
+  // own, or one made into `scratch`); none when there is none.
+  static const struct stat* EntryToReplace(const ResolvedPath& resolved, struct stat& scratch);
   static int CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute);
 
   static bool ReplacedFileUsable(int fd);

@@ -23,12 +23,14 @@ DosStatus HostDos::Delete(std::string_view path) {
     }
     if (resolved.name.empty()) return Fail<Nothing>(DosError::kPathNotFound);
     if (!resolved.existing) return Fail<Nothing>(DosError::kFileNotFound);
-    struct stat info {};
-    const bool known = resolved.exactEntry.has_value();  // the look-up's own lstat of it
-    if (known) info = *resolved.exactEntry;
-    if ((known ||
-         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) &&
-        (S_ISDIR(info.st_mode) || IsReadOnly(info))) {
+    // The look-up's own lstat of the entry when it kept one.
+    struct stat scratch;
+    const struct stat* entry = resolved.exactEntry ? &*resolved.exactEntry : nullptr;
+    if (entry == nullptr &&
+        ::fstatat(resolved.At(), resolved.AtPath().c_str(), &scratch, AT_SYMLINK_NOFOLLOW) == 0) {
+      entry = &scratch;
+    }
+    if (entry != nullptr && (S_ISDIR(entry->st_mode) || IsReadOnly(*entry))) {
       return Fail<Nothing>(DosError::kAccessDenied);
     }
     if (::unlinkat(resolved.At(), resolved.AtPath().c_str(), 0) != 0) {

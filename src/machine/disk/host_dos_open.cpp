@@ -23,13 +23,13 @@ void HostDos::ResolveForCreate(std::string_view path, ResolvedPath& resolved) {
   resolver_.LookUpInIndex(resolved);
 }
 
-bool HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& info) {
-  if (resolved.exactEntry) {
-    info = *resolved.exactEntry;  // the look-up's own lstat of this entry
-    return true;
+const struct stat* HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& scratch) {
+  if (resolved.exactEntry) return &*resolved.exactEntry;  // the look-up's own lstat of this entry
+  if (resolved.existing &&
+      ::fstatat(resolved.At(), resolved.AtPath().c_str(), &scratch, AT_SYMLINK_NOFOLLOW) == 0) {
+    return &scratch;
   }
-  return resolved.existing &&
-         ::fstatat(resolved.At(), resolved.AtPath().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return nullptr;
 }
 
 int HostDos::CreateHostFile(const ResolvedPath& resolved, bool replacing, std::uint16_t attribute) {
@@ -119,15 +119,16 @@ DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute
       return Fail<Handle>(failure);
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
-    struct stat info {};
-    const bool exists = EntryToReplace(resolved, info);
-    if (exists && RefusesAccess(info, true)) return RefuseEntry(resolved.HostPath(), info);
+    struct stat scratch;  // filled only when the look-up kept no lstat of the entry
+    const struct stat* const entry = EntryToReplace(resolved, scratch);
+    const bool exists = entry != nullptr;
+    if (exists && RefusesAccess(*entry, true)) return RefuseEntry(resolved.HostPath(), *entry);
     OpenFile wanted;
     wanted.access = 2;
     wanted.drive = resolved.drive;
     if (exists) {
-      wanted.device = static_cast<std::uint64_t>(info.st_dev);
-      wanted.inode = static_cast<std::uint64_t>(info.st_ino);
+      wanted.device = static_cast<std::uint64_t>(entry->st_dev);
+      wanted.inode = static_cast<std::uint64_t>(entry->st_ino);
       if (handles_.SharingConflict(wanted)) {
         return Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);
       }
@@ -227,10 +228,11 @@ DosResult<Handle> HostDos::AcceptOpened(OpenFile& wanted, const ResolvedPath& re
   // The checks that need the file's mode and identity, on the open
   // descriptor.
   const auto mode = static_cast<mode_t>(OpenHandles::Identify(wanted));
-  struct stat info {};
-  info.st_mode = mode;
   DosResult<Handle> refused = DosResult<Handle>::Ok(0);
-  if (RefusesAccess(info, wanted.access != 0)) {
+  if (RefusesAccess(mode, wanted.access != 0)) {
+    // What the refusal tells of the entry needs its mode alone.
+    struct stat info {};
+    info.st_mode = mode;
     refused = RefuseEntry(resolved.HostPath(), info);
   } else if (handles_.SharingConflict(wanted)) {
     refused = Fail<Handle>(DosError::kAccessDenied, DosError::kSharingViolation);

@@ -45,7 +45,7 @@ DosResult<std::uint16_t> HostDos::Write(Handle handle, std::span<const std::uint
 DosResult<std::uint16_t> HostDos::WriteAtPointer(OpenFile& file,
                                                  std::span<const std::uint8_t> bytes) {
   file.written = true;
-  const ssize_t n = HostWrite(file, bytes, 0);
+  const ssize_t n = ::pwrite(file.fd, bytes.data(), bytes.size(), file.position);
   if (n == static_cast<ssize_t>(bytes.size())) {
     file.position += n;
     return DosResult<std::uint16_t>::Ok(static_cast<std::uint16_t>(n));

@@ -8,8 +8,11 @@ namespace morvalen::machine {
 
 // A regular file without any write bit is read-only, whoever runs the
 // program (root included).
+inline bool IsReadOnly(mode_t mode) {
+  return S_ISREG(mode) && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 inline bool IsReadOnly(const struct stat& info) {
-  return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return IsReadOnly(info.st_mode);
 }
 
 // The last component of a file's path is used only when it is a regular
@@ -21,8 +24,12 @@ inline bool IsUsableFileType(mode_t mode) {
 
 // What an entry found in place of a file refuses with: a directory, a
 // read-only file when writing, and every entry that is not a usable file.
+// Only the entry's mode is looked at.
+inline bool RefusesAccess(mode_t mode, bool writing) {
+  return S_ISDIR(mode) || !IsUsableFileType(mode) || (writing && IsReadOnly(mode));
+}
 inline bool RefusesAccess(const struct stat& info, bool writing) {
-  return S_ISDIR(info.st_mode) || !IsUsableFileType(info.st_mode) || (writing && IsReadOnly(info));
+  return RefusesAccess(info.st_mode, writing);
 }
 
 // What a refused entry is, for the host's words on the failure: "a

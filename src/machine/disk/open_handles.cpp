@@ -12,7 +12,7 @@ namespace morvalen::machine {
 
 std::uint32_t OpenHandles::Identify(OpenFile& file) {
   file.identified = true;  // what the host can tell, it tells now
-  struct stat info {};
+  struct stat info;        // fstat fills it in whole, or it is not used
   if (::fstat(file.fd, &info) != 0) return 0;
   file.device = static_cast<std::uint64_t>(info.st_dev);
   file.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -30,11 +30,12 @@ void OpenHandles::EnterStandard(Handle handle, OpenFile file) {
   handles_.Put(handle, file);
 }
 
-Handle OpenHandles::Register(int fd, OpenFile file, bool identified) {
+Handle OpenHandles::Register(int fd, const OpenFile& wanted, bool identified) {
+  // The entry is made in its slot, and learns its descriptor there.
+  const auto handle = static_cast<Handle>(fd);
+  OpenFile& file = handles_.Put(handle, wanted);
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
-  const auto handle = static_cast<Handle>(fd);
-  handles_.Put(handle, file);
   if (file.identified) {
     byIdentity_.Add(handle, file.device, file.inode);
   } else {

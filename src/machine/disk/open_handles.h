@@ -52,7 +52,7 @@ class OpenHandles {
   // one of 0 to 2: those stay taken, see standard_placeholders.h). `file` is
   // identified here unless `identified` says it already is, or it is a new
   // regular file whose device and inode can wait (`file.identified` false).
-  Handle Register(int fd, OpenFile file, bool identified = false);
+  Handle Register(int fd, const OpenFile& wanted, bool identified = false);
   OpenFile* Find(Handle handle) { return handles_.get(handle); }
   // True when the sharing modes of `wanted` and of an open file of the
   // same device and inode deny each other's access.
