@@ -81,6 +81,13 @@ inline Text TrimmedCopy(Runtime& rt, TextArg& text, std::size_t first) {
   return result;
 }
 
+// A joined text longer than a text may be is refused (5).
+inline void RefuseOverlongJoin(Runtime& rt, std::size_t leftLength, std::size_t rightLength) {
+  if (leftLength + rightLength > static_cast<std::size_t>(kMaxTextLength)) {
+    RaiseError(rt, error::kIllegalFunctionCall);
+  }
+}
+
 // ConcatText of a temporary left text: it is extended where it lies, and
 // only the right text's bytes are taken from the space.
 inline Text ExtendedText(Runtime& rt, TextArg& left, TextArg& right) {
@@ -134,15 +141,13 @@ inline Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
 }
 
 inline Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
-  const std::size_t total = left.bytes().size() + right.bytes().size();
-  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
+  text_ops_detail::RefuseOverlongJoin(rt, left.bytes().size(), right.bytes().size());
   return left.temporary() && !left.bytes().empty() ? text_ops_detail::ExtendedText(rt, left, right)
                                                    : text_ops_detail::JoinedText(rt, left, right);
 }
 
 inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
-  const std::size_t total = left.bytes().size() + right.bytes().size();
-  if (total > static_cast<std::size_t>(kMaxTextLength)) RaiseError(rt, error::kIllegalFunctionCall);
+  text_ops_detail::RefuseOverlongJoin(rt, left.bytes().size(), right.bytes().size());
   if (left.empty()) {
     // As ConcatText with an empty left text: a new text of the right bytes
     // (out of line, so that the usual case stays small).
