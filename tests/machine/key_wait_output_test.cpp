@@ -12,16 +12,14 @@
 #include "console/input_items.h"
 #include "core/runtime.h"
 #include "machine/flushing_keyboard.h"
+#include "support/byte_span.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
 namespace {
 
+using testing::Bytes;
 using testing::ScriptedMachine;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // Passes keys on from the script and notes what standard output's
 // descriptor held at the moment each key was taken.

@@ -10,16 +10,14 @@
 #include "machine/disk/host_dos_config.h"
 #include "machine/process/host_process.h"
 #include "machine/trace/tracing_dos.h"
+#include "support/byte_span.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
 namespace {
 
+using testing::Bytes;
 using testing::ScriptedMachine;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TEST(Version, IsFiveUnlessOverridden) {
   ScriptedMachine machine;

@@ -2,6 +2,7 @@
 // disk: what it writes lands in host files, standard input and output are
 // bytes, and the end of a run is seen as ProcessExit.
 #include "support/scripted_machine.h"
+#include "support/byte_span.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,10 @@
 namespace morvalen::machine {
 namespace {
 
+using testing::Bytes;
 using testing::ProcessExit;
 using testing::ScriptedMachine;
 using testing::ScriptedMachineOptions;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TEST(ScriptedMachine, FilesLandOnTheTemporaryDiskAndVanishWithIt) {
   std::filesystem::path disk;

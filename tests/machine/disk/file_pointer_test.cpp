@@ -7,16 +7,14 @@
 #include <array>
 #include <string>
 
+#include "support/byte_span.h"
 #include "support/scripted_machine.h"
 
 namespace morvalen::machine {
 namespace {
 
+using testing::Bytes;
 using testing::ScriptedMachine;
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TEST(FilePointer, MovesReadsWritesAndCutsAsTheHostFileShows) {
   ScriptedMachine machine;

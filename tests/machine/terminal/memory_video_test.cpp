@@ -1,4 +1,5 @@
 #include "machine/terminal/memory_video.h"
+#include "support/byte_span.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace morvalen::machine {
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using testing::Bytes;
 
 TEST(MemoryVideo, StartsBlankWithTheGivenModeAndPosition) {
   MemoryVideo video(40, 10, {9, 3}, 0x0607);
