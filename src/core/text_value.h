@@ -39,18 +39,17 @@ class Text {
   // fields it has instead of clearing the whole object first.)
   Text() noexcept {}
 
-  // Copies bytes whose cost has already been taken from `space`. Use
-  // NewText (text_space.h), which takes the cost and raises error 14.
+  // Copies bytes, at least one, whose cost has already been taken from
+  // `space`. Use NewText (text_space.h), which takes the cost, raises error
+  // 14 and makes no bytes the empty text.
   Text(NearData& space, std::string_view bytes)
-      : space_(&space), bytes_(bytes, space.spareTextMemory()) {
-    if (bytes_.empty()) space_ = nullptr;
-  }
+      : space_(&space), bytes_(bytes, space.spareTextMemory()) {}
 
-  // Makes this empty text hold `bytes`, whose cost has already been taken
-  // from `space`, where it is kept. Use NewTextInto (text_space.h).
+  // Makes this empty text hold `bytes`, at least one, whose cost has already
+  // been taken from `space`, where it is kept. Use NewTextInto (text_space.h).
   void Store(NearData& space, std::string_view bytes) {
     bytes_.Append(bytes, space.spareTextMemory());
-    if (!bytes_.empty()) space_ = &space;
+    space_ = &space;
   }
 
   Text(const Text&) = delete;
@@ -83,15 +82,16 @@ class Text {
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {
     // A text without an area holds nothing: the empty text, or one moved from.
+    // One with an area holds at least one byte, so its cost is its length + 4.
     if (space_ == nullptr) return true;
-    const bool consistent = space_->Give(TextCost(bytes_.size()));
+    const bool consistent = space_->Give(static_cast<std::uint32_t>(bytes_.size()) + kTextOverhead);
     bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
     return consistent;
   }
 
  private:
-  NearData* space_ = nullptr;
+  NearData* space_ = nullptr;  // none: the empty text; else at least one byte
   TextBytes bytes_;
 };
 

@@ -111,6 +111,9 @@ inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
 // `text`, empty, becomes a new text of `bytes`. Raises 14.
 void StoreCopy(Runtime& rt, Text& text, std::string_view bytes);
 
+// AssignText of a variable or constant: a copy of `bytes`. Raises 14.
+void AssignCopy(Runtime& rt, std::string_view bytes, TextVariable& variable);
+
 }  // namespace text_ops_detail
 
 inline Text TrimLeadingBlanks(Runtime& rt, TextArg text) {
@@ -130,12 +133,12 @@ inline Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
   if (count < 0) RaiseError(rt, error::kIllegalFunctionCall);
   const auto length = static_cast<std::size_t>(count);
   const char first = text.bytes().front();
-  // A short run of bytes (a pad) is made on the stack.
+  // A short run of bytes (a pad) is made on the stack: the whole buffer is
+  // filled, a fixed-size store, and the first `length` bytes are taken.
   std::array<char, 16> shortRun;
-  Text result = length <= shortRun.size()
-                    ? NewText(rt, std::string_view(shortRun.data(),
-                                                   std::fill_n(shortRun.data(), length, first)))
-                    : NewText(rt, std::string(length, first));
+  shortRun.fill(first);
+  Text result = length <= shortRun.size() ? NewText(rt, std::string_view(shortRun.data(), length))
+                                          : NewText(rt, std::string(length, first));
   ConsumeChecked(rt, text);
   return result;
 }
@@ -167,11 +170,9 @@ inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {
     text.TakeOverInto(variable.storage());
     return;
   }
-  // A copy is ready before the old text goes, so a variable assigned to
-  // itself keeps its bytes.
-  Text incoming = NewText(rt, text.bytes());
-  ReleaseChecked(rt, variable.storage());
-  variable.storage() = std::move(incoming);
+  // A variable or constant is copied (out of line: the program assigns
+  // only temporaries).
+  text_ops_detail::AssignCopy(rt, text.bytes(), variable);
 }
 
 inline void ReleaseText(Runtime& rt, TextVariable& variable) {
