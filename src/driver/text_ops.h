@@ -108,9 +108,6 @@ inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
   return result;
 }
 
-// `text`, empty, becomes a new text of `bytes`. Raises 14.
-void StoreCopy(Runtime& rt, Text& text, std::string_view bytes);
-
 // AssignText of a variable or constant: a copy of `bytes`. Raises 14.
 void AssignCopy(Runtime& rt, std::string_view bytes, TextVariable& variable);
 
@@ -152,9 +149,10 @@ inline Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
 inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
   text_ops_detail::RefuseOverlongJoin(rt, left.bytes().size(), right.bytes().size());
   if (left.empty()) {
-    // As ConcatText with an empty left text: a new text of the right bytes
-    // (out of line, so that the usual case stays small).
-    text_ops_detail::StoreCopy(rt, left, right.bytes());
+    // As ConcatText with an empty left text: a new text of the right bytes,
+    // made where the left text is kept (ZeroPad's pad is empty for a number
+    // of the full width).
+    NewTextInto(rt, left, right.bytes());
   } else if (!left.Append(right.bytes())) {
     RaiseOutOfStringSpace(rt);
   }
