@@ -1,6 +1,8 @@
 // EnvironmentValue: the lookup of one variable in the environment block the
 // process received from DOS.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,23 @@ bool Names(std::string_view entry, std::string_view name) {
          entry.starts_with(name);
 }
 
+// Four bytes of `bytes` from `at`, as one word.
+std::uint32_t WordAt(std::string_view bytes, std::size_t at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return word;
+}
+
+// Whether `name` is `last`, the name looked up last. A name of 4 to 8 bytes
+// ("TEMP") is compared as its first and its last four bytes, which overlap
+// when it is shorter than 8: two compares without a call.
+bool SameName(std::string_view name, std::string_view last) {
+  if (name.size() != last.size()) return false;
+  if (name.size() < 4 || name.size() > 8) return name == last;
+  const std::size_t end = name.size() - 4;
+  return WordAt(name, 0) == WordAt(last, 0) && WordAt(name, end) == WordAt(last, end);
+}
+
 }  // namespace
 
 Text EnvironmentValue(Runtime& rt, TextArg name) {
@@ -29,7 +48,7 @@ Text EnvironmentValue(Runtime& rt, TextArg name) {
   // Both checks come before the block is read. The name looked up last
   // passed them when it was first asked.
   if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
-  const bool sameName = wanted == last.name;
+  const bool sameName = SameName(wanted, last.name);
   if (!sameName && std::ranges::any_of(wanted, [](char c) { return c == ' ' || c == '='; }))
     RaiseError(rt, error::kIllegalFunctionCall);
 

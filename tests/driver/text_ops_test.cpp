@@ -256,8 +256,24 @@ TEST(EnvironmentValueTest, EachNameAskedAgainHasItsOwnValue) {
   ScriptedMachine machine({.environment = {"PATH=C:\\", "TEMPDIR=X", "TEMP=A", "TEMP=B"}});
   Runtime rt(machine);
   const std::vector<std::pair<std::string, std::string>> asked = {
-      {"TEMP", "A"}, {"TEMP", "A"}, {"PATH", "C:\\"}, {"TEMP", "A"}, {"TEMPDIR", "X"}, {"NONE", ""},
-      {"NONE", ""},  {"TEMP", "A"}, {"TEMPDIR", "X"}, {"TEM", ""},   {"PATH", "C:\\"},
+      {"TEMP", "A"},
+      {"TEMP", "A"},
+      {"PATH", "C:\\"},
+      {"TEMP", "A"},
+      {"TEMPDIR", "X"},
+      {"NONE", ""},
+      {"NONE", ""},
+      {"TEMP", "A"},
+      {"TEMPDIR", "X"},
+      {"TEM", ""},
+      {"PATH", "C:\\"},
+      // A name of the same length as the last, alike but for one byte.
+      {"PATX", ""},
+      {"TEMP", "A"},
+      {"TEMQ", ""},
+      {"TEMPDIS", ""},
+      {"TEMPDIR", "X"},
+      {"SEMPDIR", ""},
   };
   for (const auto& [name, value] : asked) {
     EXPECT_EQ(EnvironmentValue(rt, std::string_view(name)).bytes(), value) << name;
