@@ -46,6 +46,25 @@ class TextBytes {
   void Append(std::string_view more, SpareTextMemory& spare) {
     CopyBytes(Extend(more.size(), spare), more);
   }
+  // Drops the first `count` bytes, fewer than it holds: the rest moves to
+  // the front.
+  void DropFront(std::size_t count) {
+    char* const at = data();
+    if (!outside_ && size_ <= kShortBytes) {
+      // A short text (digits) moves by copies of fixed size through a
+      // buffer, without a call. The object holds more than count + 16
+      // bytes, so the copy stays within it; the bytes past the text's end
+      // are copied as they are.
+      static_assert(kInlineBytes >= 2 * kShortBytes);
+      std::array<char, kShortBytes> rest;
+      std::memcpy(rest.data(), at + count, kShortBytes);
+      std::memcpy(at, rest.data(), kShortBytes);
+    } else {
+      std::memmove(at, at + count, size_ - count);
+    }
+    size_ -= count;
+  }
+
   // No bytes; host memory of its own goes to `spare`.
   void Clear(SpareTextMemory& spare) {
     if (outside_) spare.Keep(std::move(outside_), capacity_);

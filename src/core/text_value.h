@@ -78,6 +78,24 @@ class Text {
     return true;
   }
 
+  // How dropping the first bytes of a stored text went (DropFront).
+  enum class Dropped : std::uint8_t { kDone, kNoRoom, kSpaceCorrupt };
+
+  // Leaves a stored text without its first `count` bytes, fewer than it
+  // holds, where it lies. The space is taken and given back as a new text of
+  // the rest and this text's release would: the rest's cost is taken first
+  // (kNoRoom, and nothing changed, when it does not fit), then this text's
+  // own cost is given back (kSpaceCorrupt when the area's bookkeeping does
+  // not agree; the text then holds the rest).
+  Dropped DropFront(std::size_t count) {
+    const auto length = static_cast<std::uint32_t>(bytes_.size());
+    if (!space_->Take(length - static_cast<std::uint32_t>(count) + kTextOverhead)) {
+      return Dropped::kNoRoom;
+    }
+    bytes_.DropFront(count);
+    return space_->Give(length + kTextOverhead) ? Dropped::kDone : Dropped::kSpaceCorrupt;
+  }
+
   // Gives the text's space back and leaves it the empty text. Returns false
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {

@@ -27,6 +27,11 @@ Text IntegerText(Runtime& rt, std::int16_t value);
 // The text without the blanks (20h only) at its start. Raises 14.
 Text TrimLeadingBlanks(Runtime& rt, TextArg text);
 
+// TrimLeadingBlanks of a temporary text that the caller keeps in `text`: the
+// result is left there, so nothing of the text moves. The same checks,
+// costs, errors and releases as TrimLeadingBlanks(rt, std::move(text)).
+void TrimLeadingBlanksInPlace(Runtime& rt, Text& text);
+
 // The number of bytes of the text, 0 to 32767.
 std::int16_t TextLength(Runtime& rt, TextArg text);
 
@@ -117,6 +122,24 @@ inline Text TrimLeadingBlanks(Runtime& rt, TextArg text) {
   const std::size_t first = text.bytes().find_first_not_of(' ');
   return first == 0 && text.temporary() ? text.TakeOver()
                                         : text_ops_detail::TrimmedCopy(rt, text, first);
+}
+
+inline void TrimLeadingBlanksInPlace(Runtime& rt, Text& text) {
+  const std::size_t first = text.bytes().find_first_not_of(' ');
+  if (first == 0) return;
+  if (first == std::string_view::npos) {
+    // No byte stays: the result is the empty text, and the text is released.
+    ReleaseChecked(rt, text);
+    return;
+  }
+  switch (text.DropFront(first)) {
+    case Text::Dropped::kDone:
+      return;
+    case Text::Dropped::kNoRoom:
+      RaiseOutOfStringSpace(rt);
+    case Text::Dropped::kSpaceCorrupt:
+      RaiseStringSpaceCorrupt(rt);
+  }
 }
 
 inline std::int16_t TextLength(Runtime& rt, TextArg text) {

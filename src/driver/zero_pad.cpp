@@ -39,10 +39,11 @@ Text ZeroPad(Runtime& rt, std::int16_t value, std::int16_t width) {
 
   site.Set(kZeroPadIntegerText);
   Text number = IntegerText(rt, value);
+  // The number's text is trimmed where it is kept, and taken over from there.
   site.Set(kZeroPadTrimLeadingBlanks);
-  Text trimmedNumber = TrimLeadingBlanks(rt, std::move(number));
+  TrimLeadingBlanksInPlace(rt, number);
   site.Set(kZeroPadAssignTrimmed);
-  AssignText(rt, std::move(trimmedNumber), trimmed);
+  AssignText(rt, std::move(number), trimmed);
 
   site.Set(kZeroPadTextLength);
   const auto padLength = static_cast<std::int16_t>(width - TextLength(rt, trimmed));
