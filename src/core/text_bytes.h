@@ -1,7 +1,8 @@
 // TextBytes: the bytes of one text, held in the object itself up to
-// kInlineBytes (the names and paths of a run) and in host memory of their own
-// beyond that. A text made, extended and released over and over (the name
-// of each file) so takes no host memory in the steady state.
+// kInlineBytes (the names and paths of a run, also in a directory six levels
+// deep) and in host memory of their own beyond that. A text made, extended
+// and released over and over (the name of each file) so takes no host memory
+// in the steady state, nor the work of taking and giving it back.
 #pragma once
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace morvalen {
 
 class TextBytes {
  public:
-  static constexpr std::size_t kInlineBytes = 64;
+  static constexpr std::size_t kInlineBytes = 192;  // as a file entry's path
   static constexpr std::size_t kShortBytes = 16;
 
   TextBytes() = default;

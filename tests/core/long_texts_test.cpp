@@ -21,9 +21,13 @@ TEST(LongTexts, KeepTheirBytesWhicheverMemoryTheyTake) {
     std::size_t first;     // the new text's length
     std::size_t appended;  // then appended to it
   };
-  // Each one longer or shorter than what the one before gave back.
-  const std::vector<Case> cases = {{100, 200}, {1000, 5}, {70, 0},   {300, 3000},
-                                   {65, 65},   {5000, 1}, {2000, 0}, {80, 20000}};
+  // Each one longer or shorter than what the one before gave back; one
+  // held in the object until its appended bytes take it past what it holds.
+  constexpr std::size_t held = TextBytes::kInlineBytes;
+  const std::vector<Case> cases = {
+      {held + 36, 200}, {1000, 5}, {held + 6, 0}, {300, 3000},        {held + 1, held + 1},
+      {5000, 1},        {2000, 0}, {held - 1, 2}, {held + 16, 20000},
+  };
   ScriptedMachine machine;
   Runtime rt(machine);
   char fill = 'a';
