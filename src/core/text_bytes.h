@@ -68,8 +68,10 @@ class TextBytes {
 
   // No bytes; host memory of its own goes to `spare`.
   void Clear(SpareTextMemory& spare) {
-    if (outside_) spare.Keep(std::move(outside_), capacity_);
-    capacity_ = kInlineBytes;
+    if (outside_) {
+      spare.Keep(std::move(outside_), capacity_);
+      capacity_ = kInlineBytes;
+    }
     size_ = 0;
   }
 
