@@ -66,6 +66,27 @@ class TextBytes {
     size_ -= count;
   }
 
+  // Takes the bytes of `other` and leaves it empty. This object holds no
+  // host memory of its own (new, moved from, or cleared).
+  void TakeFrom(TextBytes& other) {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (other.outside_) {
+      outside_ = std::move(other.outside_);
+    } else {
+      // A copy of fixed size without a call: the first 16 bytes for a short
+      // text (digits), else the whole buffer; the bytes past the text's end
+      // are copied as they are.
+      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
+      if (size_ > kShortBytes) {
+        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
+                    kInlineBytes - kShortBytes);
+      }
+    }
+    other.size_ = 0;
+    other.capacity_ = kInlineBytes;
+  }
+
   // No bytes; host memory of its own goes to `spare`.
   void Clear(SpareTextMemory& spare) {
     if (outside_) {
@@ -110,26 +131,6 @@ class TextBytes {
   // the spare memory when it is large enough, else new (out of line: a
   // run's names mostly fit in the object).
   void Grow(std::size_t needed, SpareTextMemory& spare);
-
-  // Takes the bytes of `other` and leaves it empty.
-  void TakeFrom(TextBytes& other) {
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (other.outside_) {
-      outside_ = std::move(other.outside_);
-    } else {
-      // A copy of fixed size without a call: the first 16 bytes for a short
-      // text (digits), else the whole buffer; the bytes past the text's end
-      // are copied as they are.
-      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
-      if (size_ > kShortBytes) {
-        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
-                    kInlineBytes - kShortBytes);
-      }
-    }
-    other.size_ = 0;
-    other.capacity_ = kInlineBytes;
-  }
 
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;

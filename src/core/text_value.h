@@ -66,6 +66,13 @@ class Text {
   }
   ~Text() { Release(); }
 
+  // This empty text takes the bytes of `other` and leaves it empty: a move
+  // without the release of what this text held, since it holds nothing.
+  void TakeFrom(Text& other) {
+    space_ = std::exchange(other.space_, nullptr);
+    bytes_.TakeFrom(other.bytes_);
+  }
+
   std::string_view bytes() const { return bytes_.view(); }
   std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
@@ -155,7 +162,7 @@ class TextArg {
   // The same, moved straight into `target`, which must be empty.
   void TakeOverInto(Text& target) {
     view_ = {};
-    target = std::move(*temporary_);
+    target.TakeFrom(*temporary_);
     temporary_ = nullptr;
   }
   // Releases a temporary argument now ("the text is released as soon as the
