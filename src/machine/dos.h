@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "machine/vectors.h"
 
@@ -40,13 +41,22 @@ enum class DosError : std::uint16_t {
 
 // The outcome of one DOS call: carry clear and a value, or carry set and an
 // error code.
+//
+// Every byte of a small result is a member with a value (the byte after
+// `carry` too, and an empty value takes no room), so that the compiler can
+// build the result in a register and hand it back there, rather than
+// assemble it in memory around a byte of padding.
 template <typename T>
 struct DosResult {
   bool carry = false;
+  std::uint8_t reserved = 0;
   DosError error = DosError::kNone;
-  T value{};
+  [[no_unique_address]] T value{};
 
-  static DosResult Ok(T v) { return DosResult{false, DosError::kNone, v}; }
+  DosResult() = default;
+  DosResult(bool c, DosError e, T v) : carry(c), error(e), value(std::move(v)) {}
+
+  static DosResult Ok(T v) { return DosResult{false, DosError::kNone, std::move(v)}; }
   static DosResult Fail(DosError e) { return DosResult{true, e, T{}}; }
   explicit operator bool() const { return !carry; }
 };
