@@ -42,12 +42,13 @@ enum class DosError : std::uint16_t {
 // The outcome of one DOS call: carry clear and a value, or carry set and an
 // error code.
 //
-// Every byte of a small result is a member with a value (the byte after
-// `carry` too, and an empty value takes no room), so that the compiler can
-// build the result in a register and hand it back there, rather than
-// assemble it in memory around a byte of padding.
+// A small result fills one 64-bit register exactly: every byte up to the
+// value is a member with a value (the byte after `carry` too; an empty value
+// takes no room) and the whole is aligned to 8 bytes, so that the compiler
+// builds the result in a register and hands it back there, rather than
+// assemble it in memory around bytes of padding.
 template <typename T>
-struct DosResult {
+struct alignas(8) DosResult {
   bool carry = false;
   std::uint8_t reserved = 0;
   DosError error = DosError::kNone;
