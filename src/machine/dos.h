@@ -65,6 +65,10 @@ struct alignas(8) DosResult {
 struct Nothing {};
 using DosStatus = DosResult<Nothing>;
 
+static_assert(sizeof(DosStatus) == 8 && sizeof(DosResult<std::uint16_t>) == 8 &&
+                  sizeof(DosResult<std::uint32_t>) == 8,
+              "a small DOS result fills one 64-bit register");
+
 inline DosStatus DosOk() {
   return DosStatus::Ok(Nothing{});
 }
