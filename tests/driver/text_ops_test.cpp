@@ -69,6 +69,7 @@ TEST(TrimLeadingBlanksInPlace, DoesWhatTrimLeadingBlanksOfATemporaryDoes) {
       {" 1", TextCost(2) + TextCost(1) - 1, 14},  // no room for "1" beside " 1"
       {" 1", TextCost(2) + TextCost(1)},
       {"   ", TextCost(3)},
+      {"ab", TextCost(2)},  // nothing to trim: no room is needed beside it
       // The release of the untrimmed text finds less in use than it costs.
       {" 1", kNearDataCapacity, message::kStringSpaceCorrupt, TextCost(2)},
       {" 1", kNearDataCapacity, 0, TextCost(1)},
