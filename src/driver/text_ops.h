@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -113,6 +115,29 @@ inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
   return result;
 }
 
+// Four bytes of `bytes` from `at`, as one word.
+inline std::uint32_t WordAt(std::string_view bytes, std::size_t at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return word;
+}
+
+// Whether `name` is `last`, the name looked up last. A name of 4 to 8 bytes
+// ("TEMP") is compared as its first and its last four bytes, which overlap
+// when it is shorter than 8: two compares without a call.
+inline bool SameName(std::string_view name, std::string_view last) {
+  if (name.size() != last.size()) return false;
+  if (name.size() < 4 || name.size() > 8) return name == last;
+  const std::size_t end = name.size() - 4;
+  return WordAt(name, 0) == WordAt(last, 0) && WordAt(name, end) == WordAt(last, end);
+}
+
+// Finds the first entry of `name` (not empty) in the environment block and
+// keeps in rt.environment (EnvironmentLookup) where it stands, or that there
+// is none. Raises 5 first for a name holding a blank or "=", unless the name
+// is `checked` already.
+void LookUpEntry(Runtime& rt, std::string_view name, bool checked);
+
 // AssignText of a variable or constant: a copy of `bytes`. Raises 14.
 void AssignCopy(Runtime& rt, std::string_view bytes, TextVariable& variable);
 
@@ -198,6 +223,27 @@ inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {
 
 inline void ReleaseText(Runtime& rt, TextVariable& variable) {
   ReleaseChecked(rt, variable.storage());
+}
+
+inline Text EnvironmentValue(Runtime& rt, TextArg name) {
+  const std::string_view wanted = name.bytes();
+  if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
+  // The block does not change during a run, so the name looked up last is
+  // found where it was (and it passed the check of its bytes then); the
+  // block is still compared, so that one handed over anew is searched.
+  const EnvironmentLookup& last = rt.environment;
+  const bool sameName = text_ops_detail::SameName(wanted, last.name);
+  if (!sameName) text_ops_detail::LookUpEntry(rt, wanted, false);
+  const std::span<const std::string> block = rt.dos().Environment();
+  if (last.block != block.data() || last.entries != block.size()) {
+    text_ops_detail::LookUpEntry(rt, wanted, true);
+  }
+  // A missing variable is the empty text.
+  Text result = last.entry < block.size()
+                    ? NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1))
+                    : Text{};
+  ConsumeChecked(rt, name);
+  return result;
 }
 
 }  // namespace morvalen

@@ -344,6 +344,22 @@ TEST(EnvironmentValueTest, EachNameAskedAgainHasItsOwnValue) {
   EXPECT_EQ(rt.nearData.used(), 0u);
 }
 
+// The name asked last is found where it was only in the same block: a
+// block handed over anew, with other entries or the same number of them, is
+// searched again.
+TEST(EnvironmentValueTest, ABlockHandedOverAnewIsSearchedAgain) {
+  ScriptedMachine machine({.environment = {"TEMP=A"}});
+  Runtime rt(machine);
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "A");
+  machine.faults().HandEnvironment({"PATH=C:\\", "TEMP=B"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "B");
+  machine.faults().HandEnvironment({"TEMP=C", "PATH=C:\\"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "C");
+  machine.faults().HandEnvironment({"PATH=C:\\"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "");
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
 TEST(EnvironmentValueTest, RefusesEmptyNameAndNamesWithBlankOrEquals) {
   ScriptedMachine machine({.environment = {"TE MP=1", "TE=1", "=1"}});
   Runtime rt(machine);
