@@ -53,8 +53,11 @@ constexpr NameSites kCloseNameSites{kMainCloseZeroPad,          kMainCloseAssign
                                     kMainCloseConcatDigits,     kMainCloseConcatSuffix};
 
 // digits := ZeroPad(FileIndex, 3); name := ((TEMP + "\_T") + digits) + ".TMP".
-Text BuildName(Runtime& rt, CallSiteSlot& site, const ProgramVariables& v, TextVariable& digits,
-               const NameSites& sites) {
+// (Made part of each pass, as the program has the sequence at two places of
+// its code: there the sites are constants and no call is made.)
+[[gnu::always_inline]] inline Text BuildName(Runtime& rt, CallSiteSlot& site,
+                                             const ProgramVariables& v, TextVariable& digits,
+                                             const NameSites& sites) {
   site.Set(sites.zeroPad);
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
   site.Set(sites.assignDigits);
