@@ -41,6 +41,10 @@ struct NormalizedDirectory {
   char drive = 0;
   std::string typed;
   std::string normalized;
+  // PathBuffer begins with `normalized` as it is: the next name in the same
+  // directory writes only its last component. Whatever writes over the
+  // beginning of PathBuffer clears it.
+  bool inPathBuffer = false;
 };
 
 struct FileTable {
@@ -56,6 +60,7 @@ struct FileTable {
   // and out of the table, its file stays on the disk.
   std::string releasedPath;
 
+  // What writes over its beginning clears lastDirectory.inPathBuffer.
   PathBuffer pathBuffer{};
   NormalizedDirectory lastDirectory;
   std::array<std::uint8_t, machine::kFindBufferSize> findBuffer{};

@@ -26,6 +26,7 @@ constexpr std::int16_t kHighestFileNumber = 255;
 void CopyDeviceName(Runtime& rt, std::string_view name) {
   PathBuffer& buffer = rt.files.pathBuffer;
   if (name.size() > kMaxPathLength) RaiseError(rt, error::kBadFileName);
+  rt.files.lastDirectory.inPathBuffer = false;
   std::copy(name.begin(), name.end(), buffer.begin());
   buffer[name.size()] = '\0';
 }

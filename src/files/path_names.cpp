@@ -25,7 +25,7 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-char ToUpper(char c) {
+constexpr char ToUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
@@ -55,26 +55,58 @@ bool IsPlain(char c) {
   return kPlain[static_cast<unsigned char>(c)];
 }
 
-// Whether `name` is a short name of plain characters: one to eight of them,
-// then a dot with up to three more or none. Such a name reads as it is
-// written, upper-cased.
-bool IsShortName(std::string_view name) {
-  const std::size_t size = name.size();
-  const char* const chars = name.data();
-  std::size_t dot = 0;
-  while (dot < size && IsPlain(chars[dot])) ++dot;
-  if (dot == 0 || dot > kMaxNameChars) return false;
-  if (dot == size) return true;
-  if (chars[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
-  for (std::size_t at = dot + 1; at < size; ++at) {
-    if (!IsPlain(chars[at])) return false;
-  }
-  return true;
-}
+// The longest short name: eight characters, a dot and three more.
+constexpr std::size_t kMaxShortNameChars = kMaxNameChars + 1 + kMaxExtensionChars;
 
-// Writes `chars` upper-cased at `out`.
-void CopyUpper(std::string_view chars, char* out) {
-  for (const char c : chars) *out++ = ToUpper(c);
+// Each byte as it goes into the name part or the extension of a short name:
+// a plain byte upper-cased, 0 for any other byte (no plain byte is 0).
+constexpr std::array<char, 256> kShortNameBytes = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+    if (kPlain[byte]) bytes[byte] = ToUpper(static_cast<char>(byte));
+  }
+  return bytes;
+}();
+
+// A short name as it reads: upper-cased, and where its dot is (its size when
+// it has none).
+struct ShortName {
+  std::array<char, kMaxShortNameChars> chars;
+  std::size_t size = 0;
+  std::size_t dot = 0;
+
+  std::string_view Chars() const { return std::string_view(chars.data(), size); }
+};
+
+// Reads `name` into `out` when it is a short name of plain characters: one
+// to eight of them, then a dot with up to three more or none. Such a name
+// reads as it is written, upper-cased. False for any other name. The name is
+// read and upper-cased in one pass.
+bool ReadShortName(std::string_view name, ShortName& out) {
+  const std::size_t size = name.size();
+  if (size > kMaxShortNameChars) return false;
+  const char* const in = name.data();
+  char* const chars = out.chars.data();
+  std::size_t at = 0;
+  for (; at < size; ++at) {
+    const char c = kShortNameBytes[static_cast<unsigned char>(in[at])];
+    if (c == 0) break;
+    chars[at] = c;
+  }
+  const std::size_t dot = at;
+  if (dot == 0 || dot > kMaxNameChars) return false;
+  if (dot < size) {
+    if (in[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
+    chars[dot] = '.';
+    for (at = dot + 1; at < size; ++at) {
+      const char c = kShortNameBytes[static_cast<unsigned char>(in[at])];
+      if (c == 0) return false;
+      chars[at] = c;
+    }
+  }
+  out.size = size;
+  out.dot = dot;
+  return true;
 }
 
 // Builds the path in PathBuffer, one character at a time, and keeps the state
@@ -141,19 +173,19 @@ class PathWriter {
   }
 
   // Takes `name`, the whole of the last component, when it is a short name
-  // (IsShortName) that fits in the buffer: Take and TakePlain would write
+  // (ReadShortName) that fits in the buffer: Take and TakePlain would write
   // the same characters one run at a time. Returns false, and writes
   // nothing, for any other name. The component being read must just have
   // started.
   bool TakeShortName(std::string_view name) {
-    if (!IsShortName(name) || length_ + name.size() > kMaxPathLength) return false;
-    CopyUpper(name, buffer_.data() + length_);
-    length_ += name.size();
-    const std::size_t dot = std::min(name.find('.'), name.size());
+    ShortName read;
+    if (!ReadShortName(name, read) || length_ + read.size > kMaxPathLength) return false;
+    std::copy_n(read.chars.data(), read.size, buffer_.data() + length_);
+    length_ += read.size;
     component_.empty = false;
-    component_.hasDot = dot < name.size();
-    component_.nameChars = dot;
-    component_.extensionChars = component_.hasDot ? name.size() - dot - 1 : 0;
+    component_.hasDot = read.dot < read.size;
+    component_.nameChars = read.dot;
+    component_.extensionChars = component_.hasDot ? read.size - read.dot - 1 : 0;
     return true;
   }
 
@@ -307,38 +339,42 @@ void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::si
 }
 
 // The usual name: the directory part of the last name from the root, then
-// a short last name (IsShortName). The kept directory goes into PathBuffer
-// as it was written then, the last name upper-cased after it: the name
-// reads as it would through a PathWriter. False, with nothing written, for
-// any other name.
+// a short last name (ReadShortName). The kept directory goes into PathBuffer
+// as it was written then (it is there already when nothing wrote over it
+// since), the last name upper-cased after it: the name reads as it would
+// through a PathWriter. False, with nothing written, for any other name.
 bool NormalizeInLastDirectory(FileTable& files, std::string_view name, char drive,
                               NormalizedPath& normalized) {
-  const NormalizedDirectory& last = files.lastDirectory;
+  NormalizedDirectory& last = files.lastDirectory;
   if (drive != last.drive || !name.starts_with(last.typed)) return false;
-  const std::string_view lastName = name.substr(last.typed.size());
+  ShortName lastName;
+  if (!ReadShortName(name.substr(last.typed.size()), lastName)) return false;
   const std::size_t start = last.normalized.size();
-  if (!IsShortName(lastName) || start + lastName.size() > kMaxPathLength) return false;
+  if (start + lastName.size > kMaxPathLength) return false;
   char* const path = files.pathBuffer.data();
-  std::copy(last.normalized.begin(), last.normalized.end(), path);
-  CopyUpper(lastName, path + start);
-  const std::size_t length = start + lastName.size();
+  if (!last.inPathBuffer) {
+    std::copy(last.normalized.begin(), last.normalized.end(), path);
+    last.inPathBuffer = true;
+  }
+  std::copy_n(lastName.chars.data(), lastName.size, path + start);
+  const std::size_t length = start + lastName.size;
   path[length] = '\0';
   normalized = NormalizedPath{std::string_view(path, length), start, false};
   return true;
 }
 
-}  // namespace
-
-NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  std::size_t next = 0;
-  const char drive = DriveOf(rt, name, next);
-  if (NormalizedPath quick; NormalizeInLastDirectory(rt.files, name, drive, quick)) return quick;
+// Any other name, read character by character into PathBuffer.
+[[gnu::noinline]] NormalizedPath NormalizeByReading(Runtime& rt, std::string_view name, char drive,
+                                                    std::size_t next) {
+  NormalizedDirectory& last = rt.files.lastDirectory;
+  // The kept directory's place in PathBuffer is written over from here on;
+  // it is there again only when this name ends with a component after it.
+  last.inPathBuffer = false;
   PathWriter out(rt, rt.files.pathBuffer);
   // A name from the root of its drive reads the same whatever DOS says: its
   // directory part, up to the last separator, is kept for the next name.
   const bool rooted = next < name.size() && IsSeparator(name[next]);
   const std::size_t directoryEnd = rooted ? LastSeparator(name) + 1 : 0;
-  NormalizedDirectory& last = rt.files.lastDirectory;
   if (directoryEnd != 0 && drive == last.drive && name.substr(0, directoryEnd) == last.typed) {
     out.Resume(last.normalized);
     next = directoryEnd;
@@ -357,7 +393,20 @@ NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
     }
   }
   if (!out.TakeShortName(name.substr(next))) TakeUpTo(out, name, next, name.size());
-  return out.Finish();
+  const NormalizedPath normalized = out.Finish();
+  // A last ".." takes the kept directory's last component with it, and the
+  // terminator goes inside the kept directory.
+  last.inPathBuffer = directoryEnd != 0 && normalized.lastComponent == last.normalized.size();
+  return normalized;
+}
+
+}  // namespace
+
+NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
+  std::size_t next = 0;
+  const char drive = DriveOf(rt, name, next);
+  if (NormalizedPath quick; NormalizeInLastDirectory(rt.files, name, drive, quick)) return quick;
+  return NormalizeByReading(rt, name, drive, next);
 }
 
 std::int8_t LookupDeviceName(std::string_view name) {
