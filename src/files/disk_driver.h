@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "files/disk_transfer.h"
 #include "files/file_entry.h"
@@ -13,9 +14,10 @@ namespace morvalen {
 
 struct Runtime;
 
-// Opens the path in PathBuffer as file `fileNumber`. `recordLength` is -1
-// when none was given.
-void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord);
+// Opens `path`, the path in PathBuffer, as file `fileNumber`. `recordLength`
+// is -1 when none was given.
+void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord,
+              std::string_view path);
 
 // Closes `entry` and removes it from the file table.
 void DiskClose(Runtime& rt, FileEntry& entry);

@@ -20,7 +20,7 @@ FileEntry::FileEntry(NearData& space, std::uint16_t length, std::string_view pat
     bytes_ = heap_.data();
   }
   std::fill_n(bytes_, length, std::uint8_t{0});
-  std::copy(path.begin(), path.end(), bytes_ + length);
+  std::copy_n(reinterpret_cast<const std::uint8_t*>(path.data()), path.size(), bytes_ + length);
   bytes_[size - 1] = 0;
 }
 
