@@ -81,8 +81,9 @@ struct ShortName {
 // Reads `name` into `out` when it is a short name of plain characters: one
 // to eight of them, then a dot with up to three more or none. Such a name
 // reads as it is written, upper-cased. False for any other name. The name is
-// read and upper-cased in one pass.
-bool ReadShortName(std::string_view name, ShortName& out) {
+// read and upper-cased in one pass, inline: the name of every file opened
+// or deleted is read here.
+[[gnu::always_inline]] inline bool ReadShortName(std::string_view name, ShortName& out) {
   const std::size_t size = name.size();
   if (size > kMaxShortNameChars) return false;
   const char* const in = name.data();
