@@ -9,106 +9,22 @@
 #include "core/raise_error.h"
 #include "core/runtime.h"
 #include "files/file_table.h"
+#include "files/path_chars.h"
 
 namespace morvalen {
 
+using path_chars::IsPlain;
+using path_chars::IsRefused;
+using path_chars::IsSeparator;
+using path_chars::kMaxExtensionChars;
+using path_chars::kMaxNameChars;
+using path_chars::ReadShortName;
+using path_chars::ShortName;
+using path_chars::ToUpper;
+
 namespace {
 
-// The characters a name component may not hold, besides those below 20h.
-constexpr std::string_view kRefusedNameChars = "\"+,:;<=>[]|";
-
 constexpr std::size_t kRootSeparator = 2;  // "X:\": the separator after the drive
-constexpr std::size_t kMaxNameChars = 8;
-constexpr std::size_t kMaxExtensionChars = 3;
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-constexpr char ToUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-// Every byte a name component may not hold, by value: the test is made for
-// each character of every path.
-constexpr std::array<bool, 256> kRefused = [] {
-  std::array<bool, 256> refused{};
-  for (std::size_t byte = 0; byte < 0x20; ++byte) refused[byte] = true;
-  for (const char c : kRefusedNameChars) refused[static_cast<unsigned char>(c)] = true;
-  return refused;
-}();
-
-bool IsRefused(char c) {
-  return kRefused[static_cast<unsigned char>(c)];
-}
-
-// The bytes that are simply part of a component's name or extension: not a
-// separator, a dot, a wildcard or a refused byte.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = 0; byte < plain.size(); ++byte) plain[byte] = !kRefused[byte];
-  for (const char c : {'\\', '/', '.', '*', '?'}) plain[static_cast<unsigned char>(c)] = false;
-  return plain;
-}();
-
-bool IsPlain(char c) {
-  return kPlain[static_cast<unsigned char>(c)];
-}
-
-// The longest short name: eight characters, a dot and three more.
-constexpr std::size_t kMaxShortNameChars = kMaxNameChars + 1 + kMaxExtensionChars;
-
-// Each byte as it goes into the name part or the extension of a short name:
-// a plain byte upper-cased, 0 for any other byte (no plain byte is 0).
-constexpr std::array<char, 256> kShortNameBytes = [] {
-  std::array<char, 256> bytes{};
-  for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
-    if (kPlain[byte]) bytes[byte] = ToUpper(static_cast<char>(byte));
-  }
-  return bytes;
-}();
-
-// A short name as it reads: upper-cased, and where its dot is (its size when
-// it has none).
-struct ShortName {
-  std::array<char, kMaxShortNameChars> chars;
-  std::size_t size = 0;
-  std::size_t dot = 0;
-
-  std::string_view Chars() const { return std::string_view(chars.data(), size); }
-};
-
-// Reads `name` into `out` when it is a short name of plain characters: one
-// to eight of them, then a dot with up to three more or none. Such a name
-// reads as it is written, upper-cased. False for any other name. The name is
-// read and upper-cased in one pass, inline: the name of every file opened
-// or deleted is read here.
-[[gnu::always_inline]] inline bool ReadShortName(std::string_view name, ShortName& out) {
-  const std::size_t size = name.size();
-  if (size > kMaxShortNameChars) return false;
-  const char* const in = name.data();
-  char* const chars = out.chars.data();
-  std::size_t at = 0;
-  for (; at < size; ++at) {
-    const char c = kShortNameBytes[static_cast<unsigned char>(in[at])];
-    if (c == 0) break;
-    chars[at] = c;
-  }
-  const std::size_t dot = at;
-  if (dot == 0 || dot > kMaxNameChars) return false;
-  if (dot < size) {
-    if (in[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
-    chars[dot] = '.';
-    for (at = dot + 1; at < size; ++at) {
-      const char c = kShortNameBytes[static_cast<unsigned char>(in[at])];
-      if (c == 0) return false;
-      chars[at] = c;
-    }
-  }
-  out.size = size;
-  out.dot = dot;
-  return true;
-}
 
 // Builds the path in PathBuffer, one character at a time, and keeps the state
 // of the component being read.
@@ -301,16 +217,6 @@ class PathWriter {
   Component component_;
 };
 
-// The drive of the name (upper-cased), or the current drive when the name
-// has none; `next` moves past the "X:".
-char DriveOf(Runtime& rt, std::string_view name, std::size_t& next) {
-  if (name.size() >= 2 && name[1] == ':') {
-    next = 2;
-    return ToUpper(name[0]);
-  }
-  return static_cast<char>('A' + rt.dos().CurrentDrive());
-}
-
 // "\", the drive's current directory and "\" after it: where a relative name
 // continues from.
 void PutCurrentDirectory(Runtime& rt, PathWriter& out, char drive) {
@@ -339,34 +245,10 @@ void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::si
   }
 }
 
-// The usual name: the directory part of the last name from the root, then
-// a short last name (ReadShortName). The kept directory goes into PathBuffer
-// as it was written then (it is there already when nothing wrote over it
-// since), the last name upper-cased after it: the name reads as it would
-// through a PathWriter. False, with nothing written, for any other name.
-bool NormalizeInLastDirectory(FileTable& files, std::string_view name, char drive,
-                              NormalizedPath& normalized) {
-  NormalizedDirectory& last = files.lastDirectory;
-  if (drive != last.drive || !name.starts_with(last.typed)) return false;
-  ShortName lastName;
-  if (!ReadShortName(name.substr(last.typed.size()), lastName)) return false;
-  const std::size_t start = last.normalized.size();
-  if (start + lastName.size > kMaxPathLength) return false;
-  char* const path = files.pathBuffer.data();
-  if (!last.inPathBuffer) {
-    std::copy(last.normalized.begin(), last.normalized.end(), path);
-    last.inPathBuffer = true;
-  }
-  std::copy_n(lastName.chars.data(), lastName.size, path + start);
-  const std::size_t length = start + lastName.size;
-  path[length] = '\0';
-  normalized = NormalizedPath{std::string_view(path, length), start, false};
-  return true;
-}
+}  // namespace
 
-// Any other name, read character by character into PathBuffer.
-[[gnu::noinline]] NormalizedPath NormalizeByReading(Runtime& rt, std::string_view name, char drive,
-                                                    std::size_t next) {
+NormalizedPath path_names::NormalizeByReading(Runtime& rt, std::string_view name, char drive,
+                                              std::size_t next) {
   NormalizedDirectory& last = rt.files.lastDirectory;
   // The kept directory's place in PathBuffer is written over from here on;
   // it is there again only when this name ends with a component after it.
@@ -399,15 +281,6 @@ bool NormalizeInLastDirectory(FileTable& files, std::string_view name, char driv
   // terminator goes inside the kept directory.
   last.inPathBuffer = directoryEnd != 0 && normalized.lastComponent == last.normalized.size();
   return normalized;
-}
-
-}  // namespace
-
-NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  std::size_t next = 0;
-  const char drive = DriveOf(rt, name, next);
-  if (NormalizedPath quick; NormalizeInLastDirectory(rt.files, name, drive, quick)) return quick;
-  return NormalizeByReading(rt, name, drive, next);
 }
 
 std::int8_t LookupDeviceName(std::string_view name) {
