@@ -33,6 +33,7 @@ class TextBytes {
   TextBytes& operator=(TextBytes&& other) noexcept {
     if (this != &other) {
       outside_.reset();
+      data_ = inside_.data();
       TakeFrom(other);
     }
     return *this;
@@ -73,6 +74,8 @@ class TextBytes {
     capacity_ = other.capacity_;
     if (other.outside_) {
       outside_ = std::move(other.outside_);
+      data_ = outside_.get();
+      other.data_ = other.inside_.data();
     } else {
       // A copy of fixed size without a call: the first 16 bytes for a short
       // text (digits), else the whole buffer; the bytes past the text's end
@@ -92,6 +95,7 @@ class TextBytes {
     if (outside_) {
       spare.Keep(std::move(outside_), capacity_);
       capacity_ = kInlineBytes;
+      data_ = inside_.data();
     }
     size_ = 0;
   }
@@ -124,8 +128,8 @@ class TextBytes {
     }
   }
 
-  char* data() { return outside_ ? outside_.get() : inside_.data(); }
-  const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
+  char* data() { return data_; }
+  const char* data() const { return data_; }
 
   // Moves the bytes to host memory of their own with room for `needed`:
   // the spare memory when it is large enough, else new (out of line: a
@@ -135,6 +139,9 @@ class TextBytes {
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
+  // Where the bytes are: outside_ when it holds them, else inside_. Kept
+  // with them, so that reading a text asks nothing; a move sets it anew.
+  char* data_ = inside_.data();
   std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
 };
 
