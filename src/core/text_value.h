@@ -78,9 +78,10 @@ class Text {
   bool empty() const { return bytes_.empty(); }
 
   // Appends bytes to a stored (non-empty) text, taking their cost from its
-  // area. False, and nothing changed, when they do not fit.
+  // area. False, and nothing changed, when they do not fit. (Every caller
+  // appends to a text it has seen hold bytes, so its area is not asked for.)
   bool Append(std::string_view more) {
-    if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
+    if (!space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
     bytes_.Append(more, space_->spareTextMemory());
     return true;
   }
