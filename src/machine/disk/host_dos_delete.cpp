@@ -40,7 +40,7 @@ DosStatus HostDos::Delete(std::string_view path) {
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }
-    index_.NoteRemoved(resolved.directory, *resolved.existing);
+    index_.NoteRemoved(resolved.directory(), *resolved.existing);
     return DosOk();
   }
 }

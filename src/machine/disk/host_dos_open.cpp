@@ -90,13 +90,13 @@ void HostDos::NoteCreated(const ResolvedPath& resolved, OpenFile& file) {
   if (!resolved.existing) {
     // A new regular file: what Identify would find is known, but for its
     // device and inode.
-    index_.NoteCreated(resolved.directory, resolved.name);
+    index_.NoteCreated(resolved.directory(), resolved.name);
     file.identified = false;
     file.positioned = true;
   } else {
     // Meant to replace a file; should that file have gone meanwhile, the
     // directory has changed.
-    index_.ForgetStepStamp(resolved.directory);
+    index_.ForgetStepStamp(resolved.directory());
   }
 }
 

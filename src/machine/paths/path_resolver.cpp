@@ -48,8 +48,13 @@ bool IsHostDirectory(const std::string& path) {
 
 }  // namespace
 
+const std::string& ResolvedPath::NoDirectory() {
+  static const std::string none;
+  return none;
+}
+
 std::string ResolvedPath::HostPath() const {
-  return Join(directory, existing ? *existing : name);
+  return Join(directory(), existing ? *existing : name);
 }
 
 int ResolvedPath::At() const {
@@ -223,7 +228,7 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result, const Reme
   if (!now || now->device != kept.identity.device || now->inode != kept.identity.inode) {
     return forget();
   }
-  result.directory = kept.host;
+  result.SetDirectory(kept.host);
   result.stamp = now;
   result.heldFd = kept.held.fd();
   KeepForLast(parsed, kept);
@@ -252,13 +257,13 @@ void PathResolver::Settle(const Parsed& parsed, Remembered remembered, ResolvedP
     result.error = DosError::kPathNotFound;
     return;
   }
-  result.directory = remembered.host;
   result.stamp = StampFrom(info);
   result.heldFd = held.fd();
   remembered.identity = now;
   remembered.held = std::move(held);
   Remembered& kept = remembered_[key];
   kept = std::move(remembered);
+  result.SetDirectory(kept.host);
   KeepForLast(parsed, kept);
 }
 
@@ -314,7 +319,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
 void PathResolver::LookUpVariants(ResolvedPath& result) {
   const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
   std::vector<std::string> variants =
-      index_.CaseVariants(result.directory, result.name, false, known);
+      index_.CaseVariants(result.directory(), result.name, false, known);
   result.hostErrno = index_.TakeListError();
   if (variants.size() == 1) result.existing = variants.front();
   result.ambiguous = variants.size() > 1;
@@ -323,7 +328,7 @@ void PathResolver::LookUpVariants(ResolvedPath& result) {
 void PathResolver::LookUpLast(ResolvedPath& result) {
   // Made in the resolver's own string, whose room stays from call to call.
   std::string& exact = exactPath_;
-  exact.assign(result.directory);
+  exact.assign(result.directory());
   if (exact.empty() || exact.back() != '/') exact.push_back('/');
   exact.append(result.name);
   // A regular file the same operation has just looked at (a search for its
@@ -348,7 +353,7 @@ void PathResolver::LookUpInIndex(ResolvedPath& resolved) {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
-      index_.CaseVariants(resolved.directory, resolved.name, false, known);
+      index_.CaseVariants(resolved.directory(), resolved.name, false, known);
   resolved.hostErrno = index_.TakeListError();
   if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
     resolved.existing = resolved.name;
@@ -366,7 +371,7 @@ void ResolvedPath::Clear() {
   error = DosError::kNone;
   hostErrno = 0;
   drive = 0;
-  directory.clear();
+  directory_ = &NoDirectory();
   name.clear();
   existing.reset();
   ambiguous = false;
@@ -387,7 +392,7 @@ bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result
     return false;
   }
   result.drive = samePath_.drive;
-  result.directory.assign(samePath_.kept->host);
+  result.SetDirectory(samePath_.kept->host);
   result.name.assign(dosPath.substr(samePath_.nameAt, samePath_.nameLength));
   result.stamp = samePath_.stamp;
   result.heldFd = samePath_.kept->held.fd();

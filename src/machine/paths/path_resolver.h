@@ -47,7 +47,6 @@ struct ResolvedPath {
   DosError error = DosError::kNone;
   int hostErrno = 0;
   std::uint8_t drive = 0;  // 0 = A
-  std::string directory;   // the host directory that holds the last component
   std::string name;        // the last component as the DOS path gives it
   // The host name the last component resolved to, when an entry exists.
   std::optional<std::string> existing;
@@ -64,6 +63,11 @@ struct ResolvedPath {
   int heldFd = -1;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
+  // The host directory that holds the last component (empty when none was
+  // found). It is the resolver's own record of the directory, not a copy:
+  // it holds until the resolver's next Resolve.
+  const std::string& directory() const { return *directory_; }
+  void SetDirectory(const std::string& directory) { directory_ = &directory; }
   // Back to a fresh result; the strings keep their room.
   void Clear();
   // The host path of the existing entry, or of `name` when there is none.
@@ -78,6 +82,10 @@ struct ResolvedPath {
     const char* c_str() const { return name != nullptr ? name->c_str() : joined.c_str(); }
   };
   AtPathText AtPath() const;
+
+ private:
+  static const std::string& NoDirectory();
+  const std::string* directory_ = &NoDirectory();
 };
 
 // What a resolution looks up besides the directory part of a path.
