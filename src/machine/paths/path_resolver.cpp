@@ -124,6 +124,10 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
     parsed.last = true;
     parsed.name = WithoutTrailingDot(dosPath.substr(cut + 1));
+    // The name is the whole last component less a trailing dot, which
+    // leaves the part before its first dot, the one a device is named by,
+    // as it is.
+    parsed.device = DosDeviceNamed(parsed.name);
     parsed.source = dosPath;
     return parsed;
   }
@@ -133,6 +137,7 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
   const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
   Parsed parsed = ParseFully(dosPath, relativeTo);
   parsed.deviceDirectory = HasDeviceDirectory(dosPath);
+  parsed.device = DeviceOfPath(dosPath);
   if (plainLast) {
     lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive,           parsed.mounted,
                                   parsed.key,          parsed.deviceDirectory, nullptr};
@@ -349,6 +354,10 @@ void PathResolver::LookUpLast(ResolvedPath& result) {
   LookUpVariants(result);
 }
 
+void PathResolver::LookUpEntry(ResolvedPath& resolved) {
+  if (resolved.DirectoryFound() && !resolved.name.empty()) LookUpLast(resolved);
+}
+
 void PathResolver::LookUpInIndex(ResolvedPath& resolved) {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
@@ -378,6 +387,7 @@ void ResolvedPath::Clear() {
   exactEntry.reset();
   stamp.reset();
   heldFd = -1;
+  device.reset();
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
@@ -396,6 +406,7 @@ bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result
   result.name.assign(dosPath.substr(samePath_.nameAt, samePath_.nameLength));
   result.stamp = samePath_.stamp;
   result.heldFd = samePath_.kept->held.fd();
+  result.device = samePath_.device;
   return true;
 }
 
@@ -412,12 +423,13 @@ void PathResolver::KeepSamePath(std::string_view dosPath, const Parsed& parsed,
   samePath_.nameAt = static_cast<std::size_t>(parsed.name.data() - dosPath.data());
   samePath_.nameLength = parsed.name.size();
   samePath_.stamp = result.stamp;
+  samePath_.device = result.device;
 }
 
 void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
   result.Clear();
   if (!RecallSamePath(dosPath, result) && !ResolveDirectoryPart(dosPath, result)) return;
-  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
+  if (lookup == Lookup::kEntry) LookUpEntry(result);
 }
 
 bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result) {
@@ -425,6 +437,7 @@ bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& 
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
+  result.device = parsed.device;
   // No directory is named like a device: DOS takes the name for the device.
   if (parsed.deviceDirectory) {
     result.drive = 0;

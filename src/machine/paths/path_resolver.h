@@ -61,6 +61,10 @@ struct ResolvedPath {
   // The descriptor of `directory` when the machine holds one, else -1. It
   // stays open until the resolver's next Resolve or GiveUpDescriptors.
   int heldFd = -1;
+  // The device the last component names (DeviceOfPath), told whether or
+  // not the directory was found: such a path stands for the device, and
+  // the caller looks at no file of that name.
+  std::optional<DosDevice> device;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
   // The host directory that holds the last component (empty when none was
@@ -115,15 +119,14 @@ class PathResolver {
   // index among its case variants.
   void LookUpAfterExactMiss(ResolvedPath& resolved);
 
+  // The look-up of the last component that Lookup::kEntry adds, for a
+  // caller that resolved the directory part first (to tell a device).
+  void LookUpEntry(ResolvedPath& resolved);
+
   // Looks the last component up in the directory's index alone (its exact
   // bytes among the names, else its case variants); for a caller that does
   // not need the entry's own stat when there is no such entry.
   void LookUpInIndex(ResolvedPath& resolved);
-
-  // The device the last component of `dosPath` stands for (DeviceOfPath).
-  static std::optional<DosDevice> DeviceOf(std::string_view dosPath) {
-    return DeviceOfPath(dosPath);
-  }
 
   // The host refused a descriptor for a DOS open or create: the held
   // directories are let go, and paths are resolved without holding any for
@@ -164,6 +167,8 @@ class PathResolver {
     bool last = false;
     // A directory component is a device name: DOS finds no such directory.
     bool deviceDirectory = false;
+    // The device the last component names.
+    std::optional<DosDevice> device;
     // The directory components; taken apart only when `walkKnown` (a path
     // in the directory of the last one parsed is not taken apart again).
     bool walkKnown = false;
@@ -236,6 +241,7 @@ class PathResolver {
     std::size_t nameAt = 0;  // the last component in `source`
     std::size_t nameLength = 0;
     std::optional<DirectoryStamp> stamp;
+    std::optional<DosDevice> device;
   };
   SamePath samePath_;
   bool samePathKept_ = false;

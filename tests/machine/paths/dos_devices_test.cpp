@@ -155,6 +155,88 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
   }
 }
 
+// The calls of one operation, as the run-time makes them, with device names
+// and file names in turn: each call takes the path it is given for what it
+// names, whatever the call before it named.
+TEST(DosNames, DevicesAndFilesInTurnWithinOneOperation) {
+  constexpr std::uint16_t kDiskFileOnC = 0x0042;
+  constexpr std::uint16_t kNullDevice = 0x8084;
+  constexpr std::uint16_t kConsole = 0x80D3;
+  const struct {
+    Call call;
+    const char* path;
+    DosError error;
+    std::uint16_t deviceInfo;
+  } calls[] = {
+      {Call::kOpen, "C:\\TMP\\_T001.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kOpen, "C:\\TMP\\NUL.TMP", DosError::kNone, kNullDevice},
+      {Call::kOpen, "C:\\TMP\\NUL.TMP", DosError::kNone, kNullDevice},
+      {Call::kOpen, "C:\\TMP\\_T001.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kCreate, "C:\\TMP\\CON", DosError::kNone, kConsole},
+      {Call::kCreate, "C:\\TMP\\CON", DosError::kNone, kConsole},
+      {Call::kCreate, "C:\\TMP\\_T002.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kDelete, "C:\\TMP\\NUL.TMP", DosError::kAccessDenied, 0},
+      {Call::kFind, "C:\\TMP\\NUL.TMP", DosError::kNoMoreFiles, 0},
+      {Call::kFind, "C:\\TMP\\_T002.TMP", DosError::kNone, 0},
+      {Call::kDelete, "C:\\TMP\\_T002.TMP", DosError::kNone, 0},
+      {Call::kOpen, "C:\\TMP\\NUL.", DosError::kNone, kNullDevice},
+  };
+  ScriptedMachine machine;
+  machine.WriteFile("tmp/_T001.TMP", "data");
+  machine.WriteFile("tmp/nul.tmp", "a host file named like the device");
+  machine.WriteFile("tmp/con", "another");
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  const DosStep step(dos);
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.path);
+    switch (c.call) {
+      case Call::kOpen:
+      case Call::kCreate: {
+        const auto opened = c.call == Call::kOpen ? dos.Open(c.path, 0x02) : dos.Create(c.path, 0);
+        ASSERT_EQ(opened.error, c.error);
+        EXPECT_EQ(dos.GetDeviceInfo(opened.value).value, c.deviceInfo);
+        EXPECT_TRUE(dos.Close(opened.value));
+        break;
+      }
+      case Call::kDelete:
+        EXPECT_EQ(dos.Delete(c.path).error, c.error);
+        break;
+      case Call::kFind:
+        EXPECT_EQ(dos.FindFirst(c.path, 0).error, c.error);
+        break;
+    }
+  }
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/nul.tmp"),
+            "a host file named like the device");
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/con"), "another");
+  EXPECT_FALSE(std::filesystem::exists(machine.disk() / "tmp/_T002.TMP"));
+}
+
+// A device's name is not a file's: no call looks for it among the names of
+// the directory, not even where a host file of that name in another case is
+// there to be found.
+TEST(DosNames, ADeviceNameIsNotLookedForAmongTheDirectorysNames) {
+  ScriptedMachine machine;
+  machine.WriteFile("TMP/nul.tmp", "a host file named like the device");
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  const std::uint64_t scans = machine.host().directoryIndex().scans();
+  const auto created = dos.Create("C:\\TMP\\NUL.TMP", 0);
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(dos.Close(created.value));
+  const auto opened = dos.Open("C:\\TMP\\NUL.TMP", 0x02);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(dos.Close(opened.value));
+  EXPECT_EQ(dos.Delete("C:\\TMP\\NUL.TMP").error, DosError::kAccessDenied);
+  EXPECT_EQ(dos.FindFirst("C:\\TMP\\NUL.TMP", 0).error, DosError::kNoMoreFiles);
+  EXPECT_EQ(machine.host().directoryIndex().scans(), scans);
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "TMP/nul.tmp"),
+            "a host file named like the device");
+}
+
 TEST(DosNames, TheNullDeviceSwallowsWritesAndReadsNothing) {
   ScriptedMachine machine;
   Dos& dos = machine.dos();
