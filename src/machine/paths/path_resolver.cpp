@@ -338,20 +338,22 @@ void PathResolver::LookUpLast(ResolvedPath& result) {
   exact.append(result.name);
   // A regular file the same operation has just looked at (a search for its
   // exact name) is taken as it was then.
-  std::optional<struct stat> kept = index_.TakeStepEntry(exact);
-  struct stat info {};
-  const std::string& from = result.heldFd >= 0 ? result.name : exact;
-  if (kept || ::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (kept) info = *kept;
-    result.existing = result.name;
-    result.exactEntry = info;
-    return;
+  std::optional<struct stat> entry = index_.TakeStepEntry(exact);
+  if (!entry) {
+    struct stat info;  // what fstatat tells
+    const std::string& from = result.heldFd >= 0 ? result.name : exact;
+    if (::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) {
+        LookUpVariants(result);
+      } else {
+        result.hostErrno = errno;
+      }
+      return;
+    }
+    entry = info;
   }
-  if (errno != ENOENT) {
-    result.hostErrno = errno;
-    return;
-  }
-  LookUpVariants(result);
+  result.existing = result.name;
+  result.exactEntry = std::move(entry);
 }
 
 void PathResolver::LookUpEntry(ResolvedPath& resolved) {
