@@ -190,18 +190,30 @@ class PathResolver {
   // A path whose directory part is the last one's costs a compare; others
   // are taken apart by ParseFully.
   Parsed Parse(std::string_view dosPath, std::string& relativeTo);
+  // The last component of a plain name behind the last directory part
+  // parsed; none for any other path.
+  std::optional<std::string_view> NameBehindLast(std::string_view dosPath) const;
+  // The common road: a path behind the last directory part, resolved from
+  // what that part is remembered to have reached (no Parsed is made).
+  // False when nothing valid is remembered for it.
+  bool RecallBehindLast(std::string_view dosPath, ResolvedPath& result);
   Parsed ParseFully(std::string_view dosPath, std::string& relativeTo) const;
   // The whole resolution of the directory part, remembered when it succeeds.
   void ResolveWalk(const Parsed& parsed, ResolvedPath& result);
   // The directory part from memory; false when nothing valid is remembered.
   bool Recall(const Parsed& parsed, ResolvedPath& result, const Remembered*& recalled);
+  // What `kept` reached, into `result`, when it still holds: the stamps of
+  // the directories found other than by their exact bytes are as they
+  // were, and the directory is the one the path first reached.
+  bool StillValid(const Remembered& kept, ResolvedPath& result);
   // Everything but the look-up of the last component; false when the
   // directory part was not found.
   bool ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result);
   // The same path as the last one Recall found in this step, while the
   // index's step stamps stay as they were: what it came to then.
   bool RecallSamePath(std::string_view dosPath, ResolvedPath& result) const;
-  void KeepSamePath(std::string_view dosPath, const Parsed& parsed, const Remembered& kept,
+  // `name` is the last component, a part of `dosPath`.
+  void KeepSamePath(std::string_view dosPath, std::string_view name, const Remembered& kept,
                     const ResolvedPath& result);
   void LookUpLast(ResolvedPath& result);
   // The last component among the case variants in the directory's index.
