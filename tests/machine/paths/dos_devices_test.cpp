@@ -31,6 +31,37 @@ std::map<std::string, std::string> HostTree(const ScriptedMachine& machine) {
   return files;
 }
 
+// What one call of a table came to: its error and, for an open or create
+// that succeeded, what 4400h told of the handle (closed again since).
+struct CallResult {
+  DosError error = DosError::kNone;
+  std::optional<std::uint16_t> deviceInfo;
+};
+
+CallResult MakeCall(Dos& dos, Call call, const char* path) {
+  switch (call) {
+    case Call::kOpen:
+    case Call::kCreate: {
+      const auto opened = call == Call::kOpen ? dos.Open(path, 0x02) : dos.Create(path, 0);
+      if (!opened) return CallResult{opened.error, std::nullopt};
+      const std::uint16_t info = dos.GetDeviceInfo(opened.value).value;
+      EXPECT_TRUE(dos.Close(opened.value));
+      return CallResult{DosError::kNone, info};
+    }
+    case Call::kDelete:
+      return CallResult{dos.Delete(path).error, std::nullopt};
+    case Call::kFind: {
+      std::array<std::uint8_t, kFindBufferSize> area{};
+      dos.SetTransferArea(area);
+      const DosError error = dos.FindFirst(path, 0).error;
+      // Only the test file or the file without extension is found.
+      while (error == DosError::kNone && dos.FindNext()) ADD_FAILURE() << "a second match";
+      return CallResult{error, std::nullopt};
+    }
+  }
+  return CallResult{};
+}
+
 struct NameCase {
   Call call;
   const char* path;
@@ -112,33 +143,10 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
                                                     seen.push_back(e);
                                                     return CriticalAction::kFail;
                                                   }});
-    Dos& dos = machine.dos();
-    std::optional<Handle> handle;
-    DosError error = DosError::kNone;
-    switch (c.call) {
-      case Call::kOpen:
-      case Call::kCreate: {
-        const auto opened = c.call == Call::kOpen ? dos.Open(c.path, 0x02) : dos.Create(c.path, 0);
-        error = opened.error;
-        if (opened) handle = opened.value;
-        break;
-      }
-      case Call::kDelete:
-        error = dos.Delete(c.path).error;
-        break;
-      case Call::kFind: {
-        std::array<std::uint8_t, kFindBufferSize> area{};
-        dos.SetTransferArea(area);
-        error = dos.FindFirst(c.path, 0).error;
-        // Only the test file or the file without extension is found.
-        while (error == DosError::kNone && dos.FindNext()) ADD_FAILURE() << "a second match";
-        break;
-      }
-    }
-    EXPECT_EQ(error, c.error);
-    if (handle) {
-      EXPECT_EQ(dos.GetDeviceInfo(*handle).value, c.deviceInfo);
-      EXPECT_TRUE(dos.Close(*handle));
+    const CallResult result = MakeCall(machine.dos(), c.call, c.path);
+    EXPECT_EQ(result.error, c.error);
+    if (result.deviceInfo) {
+      EXPECT_EQ(*result.deviceInfo, c.deviceInfo);
     }
     if (c.notReady != nullptr) {
       ASSERT_EQ(seen.size(), 1u);
@@ -185,33 +193,34 @@ TEST(DosNames, DevicesAndFilesInTurnWithinOneOperation) {
   machine.WriteFile("tmp/_T001.TMP", "data");
   machine.WriteFile("tmp/nul.tmp", "a host file named like the device");
   machine.WriteFile("tmp/con", "another");
-  Dos& dos = machine.dos();
-  std::array<std::uint8_t, kFindBufferSize> area{};
-  dos.SetTransferArea(area);
-  const DosStep step(dos);
+  const DosStep step(machine.dos());
   for (const auto& c : calls) {
     SCOPED_TRACE(c.path);
-    switch (c.call) {
-      case Call::kOpen:
-      case Call::kCreate: {
-        const auto opened = c.call == Call::kOpen ? dos.Open(c.path, 0x02) : dos.Create(c.path, 0);
-        ASSERT_EQ(opened.error, c.error);
-        EXPECT_EQ(dos.GetDeviceInfo(opened.value).value, c.deviceInfo);
-        EXPECT_TRUE(dos.Close(opened.value));
-        break;
-      }
-      case Call::kDelete:
-        EXPECT_EQ(dos.Delete(c.path).error, c.error);
-        break;
-      case Call::kFind:
-        EXPECT_EQ(dos.FindFirst(c.path, 0).error, c.error);
-        break;
-    }
+    const CallResult result = MakeCall(machine.dos(), c.call, c.path);
+    EXPECT_EQ(result.error, c.error);
+    const bool opens = c.call == Call::kOpen || c.call == Call::kCreate;
+    EXPECT_EQ(result.deviceInfo, opens ? std::optional<std::uint16_t>(c.deviceInfo) : std::nullopt);
   }
   EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/nul.tmp"),
             "a host file named like the device");
   EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/con"), "another");
   EXPECT_FALSE(std::filesystem::exists(machine.disk() / "tmp/_T002.TMP"));
+}
+
+// A directory found by case holds only while its parent keeps its stamp:
+// once the parent changes, the path is walked again, and a device's name
+// behind it is still the device.
+TEST(DosNames, ADeviceNameBehindADirectoryWalkedAgainIsTheDevice) {
+  constexpr std::uint16_t kNullDevice = 0x8084;
+  ScriptedMachine machine;
+  machine.WriteFile("tmp/_T001.TMP", "data");
+  machine.WriteFile("tmp/nul.tmp", "a host file named like the device");
+  Dos& dos = machine.dos();
+  EXPECT_EQ(MakeCall(dos, Call::kOpen, "C:\\TMP\\_T001.TMP").deviceInfo, 0x0042);
+  machine.WriteFile("unrelated", "");
+  EXPECT_EQ(MakeCall(dos, Call::kOpen, "C:\\TMP\\NUL.TMP").deviceInfo, kNullDevice);
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/nul.tmp"),
+            "a host file named like the device");
 }
 
 // A device's name is not a file's: no call looks for it among the names of
