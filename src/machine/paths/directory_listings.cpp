@@ -22,16 +22,6 @@ constexpr std::size_t kListingLimit = kLargeDirectoryEntries;
 // holds files open.
 constexpr std::size_t kOwnFilesRoom = 256;
 
-// FNV-1a over the name with a-z taken as A-Z.
-std::uint64_t UpperHash(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-    hash = (hash ^ byte) * 0x100000001b3ULL;
-  }
-  return hash;
-}
-
 }  // namespace
 
 void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash) {
@@ -47,7 +37,7 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upper
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
   // A name already listed is not listed twice (the machine's own create is
   // noted at once and reported by the watch again).
-  const std::uint64_t hash = UpperHash(name);
+  const std::uint64_t hash = UpperNameHash(name);
   bool listed = false;
   listing.byUpper.ForEach(hash, [&](std::uint32_t index) {
     const Entry& entry = listing.entries[index];
@@ -60,7 +50,7 @@ void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind 
 }
 
 void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
-  listing.byUpper.EraseIf(UpperHash(name), [&](std::uint32_t index) {
+  listing.byUpper.EraseIf(UpperNameHash(name), [&](std::uint32_t index) {
     Entry& entry = listing.entries[index];
     if (entry.name != name) return false;
     entry.removed = true;
@@ -71,7 +61,7 @@ void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
 void DirectoryIndex::SameIgnoringCase(const Listing& listing, std::string_view name,
                                       std::vector<std::uint32_t>& indexes) {
   indexes.clear();
-  listing.byUpper.ForEach(UpperHash(name), [&](std::uint32_t index) {
+  listing.byUpper.ForEach(UpperNameHash(name), [&](std::uint32_t index) {
     const Entry& entry = listing.entries[index];
     if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(index);
   });
