@@ -240,7 +240,12 @@ std::optional<DirectoryStamp> DirectoryIndex::StepStamp(const std::string& direc
   }
   // StampOf only drops stamps kept for the step: `directory` still has none.
   const std::optional<Stamp> stamp = StampOf(directory);
-  if (stamp) KeepStepStamp(directory, *stamp);
+  // A stamp from the watch needs no keeping: it is the count of changes
+  // reported, which only a Refresh moves on, and a step refreshes once, at
+  // its first answer, unless its stamps are all dropped. The reports that
+  // Refresh takes in drop the step's stamp of the directory they are about
+  // (and so move stepStampsEpoch on), as keeping it would have needed.
+  if (stamp && !stamp->FromWatch()) KeepStepStamp(directory, *stamp);
   return stamp;
 }
 

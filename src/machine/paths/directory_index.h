@@ -41,7 +41,7 @@ inline constexpr std::int64_t kLargeDirectorySize =
 // What tells one state of a host directory from the next: the directory
 // itself (device, inode) and its modification time.
 // For a watched directory the time is not asked for: the count of changes
-// reported for it stands in its place.
+// reported for it stands in its place (at least 1; 0 in a stamp from stat).
 struct DirectoryStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -49,6 +49,7 @@ struct DirectoryStamp {
   std::int64_t nanoseconds = 0;
   std::uint64_t changes = 0;
   bool operator==(const DirectoryStamp&) const = default;
+  bool FromWatch() const { return changes != 0; }
 };
 
 // The stamp of a directory from what stat told of it.
