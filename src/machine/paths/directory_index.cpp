@@ -18,8 +18,7 @@ DirectoryStamp StampFrom(const struct stat& info) {
 DirectoryIndex::DirectoryIndex(ChangeNotice notice, WatchOpening opening)
     : watch_(notice == ChangeNotice::kWatch, opening) {}
 
-DirectoryIndex::Known& DirectoryIndex::Look(const std::string& directory) {
-  if (lookedLayout_ == layout_ && lookedPath_ == directory) return looked_;
+DirectoryIndex::Known& DirectoryIndex::LookUp(const std::string& directory) {
   const auto watched = watched_.find(directory);
   const auto listed = listings_.find(directory);
   looked_.watched = watched == watched_.end() ? nullptr : &*watched;

@@ -189,7 +189,12 @@ class DirectoryIndex {
   // ask about one directory: the last answer serves again, without a
   // look-up by its path, until a watch entry or a listing is made or
   // forgotten (see LayoutChanged).
-  Known& Look(const std::string& directory);
+  Known& Look(const std::string& directory) {
+    // The common answer inline, the look-up by path out of line.
+    if (lookedLayout_ == layout_ && lookedPath_ == directory) return looked_;
+    return LookUp(directory);
+  }
+  Known& LookUp(const std::string& directory);
   // Look for the directory of a watch entry: while Look's last answer holds
   // that very entry, it serves without comparing the path.
   Known& LookWatched(WatchedEntry& entry) {
