@@ -163,10 +163,16 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   // Only entries below this directory are forgotten here, so the entry
   // stays where it is.
   const std::string& directory = entry.first;
-  if (isDirectory || event == WatchEvent::kEntryRemoved) {
+  const std::string_view parent =
+      directory == "/" ? std::string_view() : std::string_view(directory);
+  // A path longer than every watched one has none at or below it (as
+  // ForgetBelow would find): the path of a file removed from a watched
+  // directory mostly is, and is then not made.
+  if ((isDirectory || event == WatchEvent::kEntryRemoved) &&
+      parent.size() + 1 + name.size() <= longestWatched_) {
     // Made in the index's own string, whose room stays from event to event.
     std::string& below = belowPath_;
-    below.assign(directory == "/" ? std::string_view() : std::string_view(directory));
+    below.assign(parent);
     below += '/';
     below += name;
     ForgetBelow(below);
