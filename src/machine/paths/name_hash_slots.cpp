@@ -48,22 +48,26 @@ std::uint64_t MixWord(std::uint64_t hash, std::uint64_t word) {
 std::uint64_t UpperNameHash(std::string_view name) {
   // A word at a time: hashing a name costs a few steps per eight bytes
   // rather than per byte.
-  std::uint64_t hash = name.size();
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
+  const std::size_t size = name.size();
+  std::uint64_t hash = size;
+  if (size < 8) {
+    // A short name in one word, the rest of it zero.
     std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, 8);
-    hash = MixWord(hash, UpperWord(word));
-  }
-  if (at < name.size()) {
-    // The last bytes, in a word of their own (the rest of it zero).
-    std::uint64_t word = 0;
-    for (std::size_t i = at; i < name.size(); ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - at));
+    for (std::size_t i = 0; i < size; ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
     }
-    hash = MixWord(hash, UpperWord(word));
+    return MixWord(hash, UpperWord(word));
   }
-  return hash;
+  const auto wordAt = [&](std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    return UpperWord(word);
+  };
+  std::size_t at = 0;
+  for (; at + 8 < size; at += 8) hash = MixWord(hash, wordAt(at));
+  // The last word is the name's last eight bytes, which may overlap the
+  // word before: a name is always cut into the same words.
+  return MixWord(hash, wordAt(size - 8));
 }
 
 void NameHashSlots::Reserve(std::size_t count) {
