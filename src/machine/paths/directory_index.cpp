@@ -198,18 +198,16 @@ void DirectoryIndex::EndStep() {
   if (stepDepth_ == 0) ForgetStepStamps();
 }
 
-void DirectoryIndex::KeepStepEntry(const std::string& hostPath, const struct stat& info) {
+void DirectoryIndex::KeepStepEntry(std::string& hostPath, const struct stat& info) {
   if (stepDepth_ == 0 || !S_ISREG(info.st_mode)) return;
-  stepEntryPath_.assign(hostPath);
+  stepEntryPath_.swap(hostPath);
   stepEntry_ = info;
   stepEntryKept_ = true;
 }
 
 std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& hostPath) {
-  std::optional<struct stat> taken;
-  if (stepEntryKept_ && stepEntryPath_ == hostPath) taken = stepEntry_;
-  stepEntryKept_ = false;
-  return taken;
+  if (!std::exchange(stepEntryKept_, false) || stepEntryPath_ != hostPath) return std::nullopt;
+  return stepEntry_;
 }
 
 void DirectoryIndex::ForgetStepEntries(const std::string& directory) {

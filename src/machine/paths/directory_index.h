@@ -121,8 +121,10 @@ class DirectoryIndex {
   bool InStep() const { return stepDepth_ > 0; }
   // What lstat told of a regular file at `hostPath` earlier in this step,
   // kept for one later call of the same step that needs only its type and
-  // mode bits (the machine's own creates and deletes drop it).
-  void KeepStepEntry(const std::string& hostPath, const struct stat& info);
+  // mode bits (the machine's own creates and deletes drop it). The index
+  // takes `hostPath`'s string for its own, and leaves its last one there
+  // (whose content then means nothing), so that no path is copied.
+  void KeepStepEntry(std::string& hostPath, const struct stat& info);
   std::optional<struct stat> TakeStepEntry(const std::string& hostPath);
   // The stamp of `directory`: the one taken earlier in this step, or a new
   // one (one stat).
