@@ -221,7 +221,16 @@ class DirectoryIndex {
   void NoteOwnChange(const Listing& listing, std::string_view name);
   // True when the watch's report on `name` in `listing` is the first one of
   // that name since the own change noted last; every report ends the note.
-  bool TakeOwnChange(const Listing& listing, std::string_view name);
+  bool TakeOwnChange(const Listing& listing, std::string_view name) {
+    // The first report of the name after the note: the machine's own
+    // change, or a change another process made to the name before it, which
+    // the own change has superseded. Either way the listing shows the name
+    // as it is.
+    const bool own = ownChange_.listing == &listing && ownChange_.name == name;
+    // Any report ends it: a later report of the same name is another change.
+    ownChange_.listing = nullptr;
+    return own;
+  }
 
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
   // Reads the listing of `directory`; none when it holds more entries than

@@ -244,16 +244,6 @@ void DirectoryIndex::NoteOwnChange(const Listing& listing, std::string_view name
   ownChange_.name.assign(name);
 }
 
-bool DirectoryIndex::TakeOwnChange(const Listing& listing, std::string_view name) {
-  // The first report of the name after the note: the machine's own change,
-  // or a change another process made to the name before it, which the own
-  // change has superseded. Either way the listing shows the name as it is.
-  const bool own = ownChange_.listing == &listing && ownChange_.name == name;
-  // Any report ends it: a later report of the same name is another change.
-  ownChange_.listing = nullptr;
-  return own;
-}
-
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {
   if (Listing* const listing = ListingAfterOwnChange(directory)) {
     AddName(*listing, name, EntryKind::kOther);
