@@ -153,9 +153,9 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
     large_.clear();
     return;
   }
-  const auto number = watchedByNumber_.find(watch);
-  if (number == watchedByNumber_.end()) return;
-  WatchedEntry& entry = *number->second;
+  WatchedEntry* const reported = WatchedNumbered(watch);
+  if (reported == nullptr) return;
+  WatchedEntry& entry = *reported;
   if (event == WatchEvent::kGone) {
     ForgetBelow(std::string(entry.first));
     return;

@@ -203,6 +203,17 @@ class DirectoryIndex {
     if (lookedLayout_ == layout_ && looked_.watched == &entry) return looked_;
     return Look(entry.first);
   }
+  // The watch entry of watch number `watch`, or nullptr. The reports mostly
+  // concern the directory Look answered for last: its entry serves without
+  // a search by number while Look's answer holds.
+  WatchedEntry* WatchedNumbered(int watch) {
+    if (lookedLayout_ == layout_ && looked_.watched != nullptr &&
+        looked_.watched->second.watch == watch) {
+      return looked_.watched;
+    }
+    const auto number = watchedByNumber_.find(watch);
+    return number == watchedByNumber_.end() ? nullptr : number->second;
+  }
   // Every change to which directories have a watch entry or a listing
   // passes here: it ends what Look remembered.
   void LayoutChanged() {
