@@ -98,8 +98,7 @@ void DirectoryIndex::ForgetBelow(const std::string& path) {
   }
 }
 
-void DirectoryIndex::Refresh() {
-  if (stepDepth_ > 0 && refreshedInStep_) return;
+void DirectoryIndex::TakeReports() {
   refreshedInStep_ = stepDepth_ > 0;
   watch_.Drain([this](int watch, WatchEvent event, std::string_view name, bool isDirectory) {
     WatchReported(watch, event, name, isDirectory);
@@ -191,11 +190,6 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
     }
   }
   listing.stamp = Stamp{w.device, w.inode, 0, 0, w.changes};
-}
-
-void DirectoryIndex::EndStep() {
-  if (stepDepth_ > 0) --stepDepth_;
-  if (stepDepth_ == 0) ForgetStepStamps();
 }
 
 void DirectoryIndex::KeepStepEntry(std::string& hostPath, const struct stat& info) {

@@ -75,7 +75,10 @@ class DirectoryIndex {
   // per operation, and before every such answer outside one. An operation
   // that goes by exact names alone leaves the reports queued for the next
   // one that asks.
-  void Refresh();
+  void Refresh() {
+    if (stepDepth_ > 0 && refreshedInStep_) return;
+    TakeReports();
+  }
 
   // Names of `directory` equal to `name` ignoring case. With
   // `directoriesOnly`, only entries that are directories. `known` is the
@@ -105,7 +108,10 @@ class DirectoryIndex {
   // directories' descriptors) and goes on with stamps and probes by path
   // for the rest of the run. False when it held none.
   bool GiveUpDescriptors();
-  void EndStep();
+  void EndStep() {
+    if (stepDepth_ > 0) --stepDepth_;
+    if (stepDepth_ == 0) ForgetStepStamps();
+  }
   void ForgetStepStamps() {
     ++stepStampsEpoch_;
     stepStampsKept_ = 0;
@@ -259,6 +265,8 @@ class DirectoryIndex {
   // The directories of a directory too large to list whose DOS form is
   // `dosName`, read in one pass that keeps only those.
   std::vector<std::string> ScanForDosForm(const std::string& directory, std::string_view dosName);
+  // Refresh's work when it has any: what the watch reported, taken in.
+  void TakeReports();
   void WatchReported(int watch, WatchEvent event, std::string_view name, bool isDirectory);
   void ForgetWatches();
   void WatchAncestors(const std::string& directory);
