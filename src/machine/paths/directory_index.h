@@ -250,6 +250,9 @@ class DirectoryIndex {
   }
 
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
+  // Current when `directory` has no listing taken at `stamp` (`found` is
+  // the one it has, or nullptr): the listing read again, or none.
+  Listing* ListingAnew(const std::string& directory, const Stamp& stamp, Listing* found);
   // Reads the listing of `directory`; none when it holds more entries than
   // are worth keeping (then its names are probed one by one) or cannot be
   // read.

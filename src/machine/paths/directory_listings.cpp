@@ -70,24 +70,32 @@ void DirectoryIndex::SameIgnoringCase(const Listing& listing, std::string_view n
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
   Refresh();
-  const std::optional<Stamp> stamp =
-      known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
-  if (!stamp) {
-    EraseListing(directory);
-    return nullptr;
+  std::optional<Stamp> taken;
+  if (known == nullptr) {
+    taken = StepStamp(directory);
+    if (!taken) {
+      EraseListing(directory);
+      return nullptr;
+    }
+    known = &*taken;
   }
   Listing* const found = Look(directory).listing;
-  if (found != nullptr && found->stamp == *stamp) return found;
+  if (found != nullptr && found->stamp == *known) return found;
+  return ListingAnew(directory, *known, found);
+}
+
+DirectoryIndex::Listing* DirectoryIndex::ListingAnew(const std::string& directory,
+                                                     const Stamp& stamp, Listing* found) {
   // A directory found too large to list stays so while it is the same
   // directory: its names are probed, which gives the same answers whatever
   // its size, and listing it again to learn that it is still large would
   // cost the scan that probing saves.
   if (const auto large = large_.find(directory); large != large_.end() &&
-                                                 large->second.stamp.device == stamp->device &&
-                                                 large->second.stamp.inode == stamp->inode) {
+                                                 large->second.stamp.device == stamp.device &&
+                                                 large->second.stamp.inode == stamp.inode) {
     return nullptr;
   }
-  std::optional<Listing> listing = ReadListing(directory, *stamp);
+  std::optional<Listing> listing = ReadListing(directory, stamp);
   if (!listing) {
     EraseListing(directory);
     return nullptr;
