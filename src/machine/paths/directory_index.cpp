@@ -204,14 +204,7 @@ std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& host
   return stepEntry_;
 }
 
-void DirectoryIndex::ForgetStepEntries(const std::string& directory) {
-  stepEntryKept_ = false;
-  if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
-}
-
-void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
-  ForgetStepEntries(directory);
-  ++stepStampsEpoch_;
+void DirectoryIndex::DropStepStamp(const std::string& directory) {
   // A directory is kept at most once: its place goes to the last one kept.
   for (std::size_t at = 0; at < stepStampsKept_; ++at) {
     if (stepStamps_[at].first != directory) continue;

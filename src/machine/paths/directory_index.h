@@ -119,7 +119,11 @@ class DirectoryIndex {
     stepProbe_.reset();
     refreshedInStep_ = false;
   }
-  void ForgetStepStamp(const std::string& directory);
+  void ForgetStepStamp(const std::string& directory) {
+    ForgetStepEntries(directory);
+    ++stepStampsEpoch_;
+    if (stepStampsKept_ > 0) DropStepStamp(directory);
+  }
   // Changes whenever a stamp kept for the step is dropped, and
   // when the outermost step ends: while it stays the same within a step,
   // StepStamp gives every directory it has answered for the same answer.
@@ -289,7 +293,12 @@ class DirectoryIndex {
   // Keeps the step's stamp of `directory`, which has none kept yet.
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
   // What the step kept of the entries and probes in `directory`, dropped.
-  void ForgetStepEntries(const std::string& directory);
+  void ForgetStepEntries(const std::string& directory) {
+    stepEntryKept_ = false;
+    if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
+  }
+  // The stamp kept for `directory` in this step, if any, dropped.
+  void DropStepStamp(const std::string& directory);
   // After the machine's own change in `directory`: the listing to bring up
   // to date, or nullptr when there is none to keep.
   Listing* ListingAfterOwnChange(const std::string& directory);
