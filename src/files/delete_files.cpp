@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
 
 #include "core/error_numbers.h"
 #include "core/raise_error.h"
@@ -23,9 +24,8 @@ constexpr std::uint16_t kOrdinaryFiles = 0;
 // The found name in FindBuffer, up to its NUL (or the end of the buffer).
 std::string_view FoundName(const FileTable& files) {
   const auto field = std::span(files.findBuffer).subspan(machine::kFindNameOffset);
-  const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return std::string_view(reinterpret_cast<const char*>(field.data()),
-                          static_cast<std::size_t>(end - field.begin()));
+  const std::string_view name(reinterpret_cast<const char*>(field.data()), field.size());
+  return name.substr(0, name.find('\0'));
 }
 
 // Puts the found name, with its terminator, over the pattern's last

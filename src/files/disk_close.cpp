@@ -1,5 +1,5 @@
-// The disk driver's close: an output or append file writes out what it holds,
-// then the handle is closed and the entry leaves the table.
+// The disk driver's close: what an output or append file writes out before
+// its handle is closed, and the failures of a close.
 #include <utility>
 
 #include "core/error_numbers.h"
@@ -12,21 +12,19 @@
 
 namespace morvalen {
 
-namespace {
-
-// A failed write-out or close: the handle is closed again and the entry
-// removed all the same, then the failure is raised.
-[[noreturn]] void ReleaseAndRaise(Runtime& rt, bool charDevice) {
+void ReleaseInFlightAndRaise(Runtime& rt, bool charDevice) {
   ReleaseInFlight(rt);
   RaiseTransferFailure(rt, charDevice);
 }
+
+namespace {
 
 // An output file that was never written is cut at the current position by a
 // write of no bytes.
 void TruncateIfPending(Runtime& rt, FileEntry& entry) {
   if (!entry.Has(FlagTruncatePending)) return;
   entry.flags = static_cast<std::uint8_t>(entry.flags & ~FlagTruncatePending);
-  if (!rt.dos().Write(entry.handle, {})) ReleaseAndRaise(rt, false);
+  if (!rt.dos().Write(entry.handle, {})) ReleaseInFlightAndRaise(rt, false);
 }
 
 // The bytes still in the record buffer go to the file; a short write is a
@@ -36,7 +34,7 @@ void WriteBuffered(Runtime& rt, FileEntry& entry) {
   const std::uint16_t count = std::exchange(entry.bufferPosition, std::uint16_t{0});
   const auto pending = entry.recordBuffer().first(count);
   const auto written = rt.dos().Write(entry.handle, pending);
-  if (!written) ReleaseAndRaise(rt, false);
+  if (!written) ReleaseInFlightAndRaise(rt, false);
   if (ShortWrite(entry, pending.size(), written.value)) {
     ReleaseInFlight(rt);
     RaiseError(rt, error::kDiskFull);
@@ -51,24 +49,12 @@ void SeekToEnd(Runtime& rt, const FileEntry& entry) {
   RaiseError(rt, error::kBadRecordNumber);
 }
 
-void WriteOut(Runtime& rt, FileEntry& entry) {
+}  // namespace
+
+void DiskWriteOut(Runtime& rt, FileEntry& entry) {
   TruncateIfPending(rt, entry);
   WriteBuffered(rt, entry);
   SeekToEnd(rt, entry);
-}
-
-}  // namespace
-
-void DiskClose(Runtime& rt, FileEntry& entry) {
-  const std::uint8_t fileNumber = entry.fileNumber;
-  const bool charDevice = entry.Has(FlagCharDevice);
-  EntryInFlightScope inFlight(rt, fileNumber);
-
-  if (!charDevice && (entry.Is(FileMode::kOutput) || entry.Is(FileMode::kAppend))) {
-    WriteOut(rt, entry);
-  }
-  if (!rt.dos().Close(entry.handle)) ReleaseAndRaise(rt, charDevice);
-  rt.files.Remove(fileNumber);
 }
 
 }  // namespace morvalen

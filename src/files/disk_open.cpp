@@ -223,11 +223,10 @@ void PositionDiskFile(Runtime& rt, FileEntry& entry) {
 
 }  // namespace
 
-void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord) {
+void DiskOpen(Runtime& rt, std::uint8_t fileNumber, std::int16_t recordLength, ModeWord modeWord,
+              std::string_view path) {
   const FileMode mode = modeWord.mode();
   const std::uint16_t length = EffectiveRecordLength(mode, recordLength);
-  // DOS leaves the path in PathBuffer as it was: it is read once.
-  const std::string_view path = PathIn(rt.files.pathBuffer);
   const Handle handle = OpenHandle(rt, path, mode, modeWord);
   FileEntry& entry = AddEntry(rt, path, fileNumber, length, mode, handle);
   const auto info = rt.dos().GetDeviceInfo(handle);

@@ -38,12 +38,12 @@ inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recor
       static_cast<std::uint64_t>(entry.currentRecord) * std::uint64_t{entry.recordLength};
   if (offset >= kOffsetLimit) RaiseError(rt, error::kBadRecordNumber);
 
-  machine::Dos& dos = rt.dos();
-  const bool charDevice = entry.Has(FlagCharDevice);
-  if (charDevice) {
+  // DOS is reached through `rt` at each call: a reference kept across both
+  // calls would hold one more register for every record.
+  if (entry.Has(FlagCharDevice)) {
     entry.deviceByteCount += static_cast<std::uint32_t>(data.size());
-  } else if (!dos.Seek(entry.handle, machine::SeekMethod::kFromStart,
-                       static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)))) {
+  } else if (!rt.dos().Seek(entry.handle, machine::SeekMethod::kFromStart,
+                            static_cast<std::int32_t>(static_cast<std::uint32_t>(offset)))) {
     RaiseError(rt, error::kBadRecordNumber);
   }
 
@@ -51,7 +51,7 @@ inline void DiskRecordTransfer(Runtime& rt, FileEntry& entry, std::int32_t recor
   // file at the record.
   std::uint16_t written = 0;
   if (!data.empty()) {
-    const auto result = dos.Write(entry.handle, data);
+    const auto result = rt.dos().Write(entry.handle, data);
     if (!result) RaiseTransferFailure(rt, entry.Has(FlagCharDevice));
     written = result.value;
   }

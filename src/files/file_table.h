@@ -41,6 +41,10 @@ struct NormalizedDirectory {
   char drive = 0;
   std::string typed;
   std::string normalized;
+  // PathBuffer begins with `normalized` as it is: the next name in the same
+  // directory writes only its last component. Whatever writes over the
+  // beginning of PathBuffer clears it.
+  bool inPathBuffer = false;
 };
 
 struct FileTable {
@@ -56,6 +60,7 @@ struct FileTable {
   // and out of the table, its file stays on the disk.
   std::string releasedPath;
 
+  // What writes over its beginning clears lastDirectory.inPathBuffer.
   PathBuffer pathBuffer{};
   NormalizedDirectory lastDirectory;
   std::array<std::uint8_t, machine::kFindBufferSize> findBuffer{};
@@ -88,5 +93,35 @@ struct FileTable {
   std::array<std::uint8_t, kKeyBuckets> bucketFirst_{};
   std::array<std::uint8_t, 256> bucketNext_{};
 };
+
+// Every open, close and delete of a file passes here: adding, removing and
+// looking up entries is inline.
+
+inline FileEntry& FileTable::Add(NearData& space, std::uint16_t length, std::string_view path,
+                                 std::uint8_t fileNumber) {
+  FileEntry& entry = entries.Add(space, length, path, fileNumber);
+  std::uint8_t& first = bucketFirst_[BucketOf(entry.pathKey())];
+  bucketNext_[fileNumber] = first;
+  first = fileNumber;
+  return entry;
+}
+
+inline void FileTable::Remove(std::uint8_t fileNumber) {
+  const FileEntry* entry = entries.Find(fileNumber);
+  if (entry == nullptr) return;
+  std::uint8_t* link = &bucketFirst_[BucketOf(entry->pathKey())];
+  while (*link != fileNumber) link = &bucketNext_[*link];
+  *link = bucketNext_[fileNumber];
+  entries.Remove(fileNumber);
+}
+
+inline bool FileTable::HoldsDiskPath(std::string_view path, std::uint64_t key) {
+  for (std::uint8_t number = bucketFirst_[BucketOf(key)]; number != 0;
+       number = bucketNext_[number]) {
+    const FileEntry& entry = *entries.Find(number);
+    if (entry.pathKey() == key && entry.deviceCode == 0 && entry.path() == path) return true;
+  }
+  return false;
+}
 
 }  // namespace morvalen

@@ -1,4 +1,4 @@
-// The in-flight slots and their release.
+// The release of what is in flight.
 #include "files/in_flight.h"
 
 #include "core/runtime.h"
@@ -22,22 +22,6 @@ void ReleaseInFlight(Runtime& rt) {
     files.Remove(*entryNumber);
   }
   if (handle) rt.dos().Close(*handle);
-}
-
-HandleInFlightScope::HandleInFlightScope(Runtime& rt, machine::Handle handle) : rt_(rt) {
-  rt_.files.handleInFlight = handle;
-}
-
-HandleInFlightScope::~HandleInFlightScope() {
-  rt_.files.handleInFlight.reset();
-}
-
-EntryInFlightScope::EntryInFlightScope(Runtime& rt, std::uint8_t fileNumber) : rt_(rt) {
-  rt_.files.entryInFlight = fileNumber;
-}
-
-EntryInFlightScope::~EntryInFlightScope() {
-  rt_.files.entryInFlight.reset();
 }
 
 }  // namespace morvalen

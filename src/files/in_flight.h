@@ -6,21 +6,24 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/runtime.h"
+#include "files/file_table.h"
 #include "machine/dos.h"
 
 namespace morvalen {
-
-struct Runtime;
 
 // Closes the handle in flight (or else the in-flight entry's handle), result
 // ignored, removes the in-flight entry from the table, and empties both slots.
 void ReleaseInFlight(Runtime& rt);
 
-// Holds a bare handle in HandleInFlight for as long as it lives.
+// Holds a bare handle in HandleInFlight for as long as it lives. Every open
+// of a new file and every close sets a slot: the scopes are inline.
 class HandleInFlightScope {
  public:
-  HandleInFlightScope(Runtime& rt, machine::Handle handle);
-  ~HandleInFlightScope();
+  HandleInFlightScope(Runtime& rt, machine::Handle handle) : rt_(rt) {
+    rt_.files.handleInFlight = handle;
+  }
+  ~HandleInFlightScope() { rt_.files.handleInFlight.reset(); }
   HandleInFlightScope(const HandleInFlightScope&) = delete;
   HandleInFlightScope& operator=(const HandleInFlightScope&) = delete;
 
@@ -31,8 +34,10 @@ class HandleInFlightScope {
 // Makes the entry with `fileNumber` EntryInFlight for as long as it lives.
 class EntryInFlightScope {
  public:
-  EntryInFlightScope(Runtime& rt, std::uint8_t fileNumber);
-  ~EntryInFlightScope();
+  EntryInFlightScope(Runtime& rt, std::uint8_t fileNumber) : rt_(rt) {
+    rt_.files.entryInFlight = fileNumber;
+  }
+  ~EntryInFlightScope() { rt_.files.entryInFlight.reset(); }
   EntryInFlightScope(const EntryInFlightScope&) = delete;
   EntryInFlightScope& operator=(const EntryInFlightScope&) = delete;
 

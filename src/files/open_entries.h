@@ -53,8 +53,20 @@ class OpenEntries {
 
   // Adds the entry of file `fileNumber` (1..255, not yet open) after the
   // others; the cost of its storage must already have been taken from `space`.
+  // Every open and close passes here: Add and Remove are inline.
   FileEntry& Add(NearData& space, std::uint16_t length, std::string_view path,
-                 std::uint8_t fileNumber);
+                 std::uint8_t fileNumber) {
+    if (!slots_) MakeSlots();
+    FileEntry& entry = Slot(fileNumber).emplace(space, length, path);
+    entry.fileNumber = fileNumber;
+    const std::uint8_t last = previous_[kEnd];
+    next_[last] = fileNumber;
+    previous_[fileNumber] = last;
+    next_[fileNumber] = kEnd;
+    previous_[kEnd] = fileNumber;
+    ++size_;
+    return entry;
+  }
   // The entry with `fileNumber`, or none. A number outside 1..255 names none.
   FileEntry* Find(std::int16_t fileNumber) {
     if (fileNumber <= kEnd || fileNumber >= kNumbers || !slots_) return nullptr;
@@ -63,7 +75,14 @@ class OpenEntries {
   }
   // Removes the entry of file `fileNumber`, which is open; its space goes
   // back to the area.
-  void Remove(std::uint8_t fileNumber);
+  void Remove(std::uint8_t fileNumber) {
+    Slot(fileNumber).reset();
+    const std::uint8_t before = previous_[fileNumber];
+    const std::uint8_t after = next_[fileNumber];
+    next_[before] = after;
+    previous_[after] = before;
+    --size_;
+  }
 
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
@@ -82,6 +101,9 @@ class OpenEntries {
 
   static constexpr std::int16_t kNumbers = 256;
   using Slots = std::array<std::optional<FileEntry>, kNumbers>;
+
+  // Takes the slots of all the numbers, when the first file is opened.
+  void MakeSlots();
 
   // The slot of `number`, once the slots are there.
   std::optional<FileEntry>& Slot(std::uint8_t number) { return (*slots_)[number]; }

@@ -26,6 +26,7 @@ constexpr std::int16_t kHighestFileNumber = 255;
 void CopyDeviceName(Runtime& rt, std::string_view name) {
   PathBuffer& buffer = rt.files.pathBuffer;
   if (name.size() > kMaxPathLength) RaiseError(rt, error::kBadFileName);
+  rt.files.lastDirectory.inPathBuffer = false;
   std::copy(name.begin(), name.end(), buffer.begin());
   buffer[name.size()] = '\0';
 }
@@ -42,10 +43,14 @@ void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t r
   if (name.bytes().empty()) RaiseError(rt, error::kBadFileNameOrNumber);
 
   const std::int8_t deviceCode = LookupDeviceName(name.bytes());
+  // DOS leaves the path in PathBuffer as it was: the disk driver takes it as
+  // it was normalised.
+  NormalizedPath normalized;
   if (deviceCode != 0) {
     CopyDeviceName(rt, name.bytes());
-  } else if (NormalizePath(rt, name.bytes()).wildcard) {
-    RaiseError(rt, error::kBadFileName);
+  } else {
+    normalized = NormalizePath(rt, name.bytes());
+    if (normalized.wildcard) RaiseError(rt, error::kBadFileName);
   }
 
   if (fileNumber <= 0 || fileNumber > kHighestFileNumber) {
@@ -58,7 +63,7 @@ void OpenFile(Runtime& rt, TextArg name, std::int16_t fileNumber, std::int16_t r
   // Only the disk driver is available on this host: the run-time devices
   // have no driver here, and the pipe never has one.
   if (deviceCode != 0) RaiseError(rt, error::kDeviceUnavailable);
-  DiskOpen(rt, static_cast<std::uint8_t>(fileNumber), recordLength, mode);
+  DiskOpen(rt, static_cast<std::uint8_t>(fileNumber), recordLength, mode, normalized.path);
 }
 
 }  // namespace morvalen

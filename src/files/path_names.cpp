@@ -9,73 +9,22 @@
 #include "core/raise_error.h"
 #include "core/runtime.h"
 #include "files/file_table.h"
+#include "files/path_chars.h"
 
 namespace morvalen {
 
+using path_chars::IsPlain;
+using path_chars::IsRefused;
+using path_chars::IsSeparator;
+using path_chars::kMaxExtensionChars;
+using path_chars::kMaxNameChars;
+using path_chars::ReadShortName;
+using path_chars::ShortName;
+using path_chars::ToUpper;
+
 namespace {
 
-// The characters a name component may not hold, besides those below 20h.
-constexpr std::string_view kRefusedNameChars = "\"+,:;<=>[]|";
-
 constexpr std::size_t kRootSeparator = 2;  // "X:\": the separator after the drive
-constexpr std::size_t kMaxNameChars = 8;
-constexpr std::size_t kMaxExtensionChars = 3;
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-char ToUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-// Every byte a name component may not hold, by value: the test is made for
-// each character of every path.
-constexpr std::array<bool, 256> kRefused = [] {
-  std::array<bool, 256> refused{};
-  for (std::size_t byte = 0; byte < 0x20; ++byte) refused[byte] = true;
-  for (const char c : kRefusedNameChars) refused[static_cast<unsigned char>(c)] = true;
-  return refused;
-}();
-
-bool IsRefused(char c) {
-  return kRefused[static_cast<unsigned char>(c)];
-}
-
-// The bytes that are simply part of a component's name or extension: not a
-// separator, a dot, a wildcard or a refused byte.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = 0; byte < plain.size(); ++byte) plain[byte] = !kRefused[byte];
-  for (const char c : {'\\', '/', '.', '*', '?'}) plain[static_cast<unsigned char>(c)] = false;
-  return plain;
-}();
-
-bool IsPlain(char c) {
-  return kPlain[static_cast<unsigned char>(c)];
-}
-
-// Whether `name` is a short name of plain characters: one to eight of them,
-// then a dot with up to three more or none. Such a name reads as it is
-// written, upper-cased.
-bool IsShortName(std::string_view name) {
-  const std::size_t size = name.size();
-  const char* const chars = name.data();
-  std::size_t dot = 0;
-  while (dot < size && IsPlain(chars[dot])) ++dot;
-  if (dot == 0 || dot > kMaxNameChars) return false;
-  if (dot == size) return true;
-  if (chars[dot] != '.' || size - dot - 1 > kMaxExtensionChars) return false;
-  for (std::size_t at = dot + 1; at < size; ++at) {
-    if (!IsPlain(chars[at])) return false;
-  }
-  return true;
-}
-
-// Writes `chars` upper-cased at `out`.
-void CopyUpper(std::string_view chars, char* out) {
-  for (const char c : chars) *out++ = ToUpper(c);
-}
 
 // Builds the path in PathBuffer, one character at a time, and keeps the state
 // of the component being read.
@@ -141,19 +90,19 @@ class PathWriter {
   }
 
   // Takes `name`, the whole of the last component, when it is a short name
-  // (IsShortName) that fits in the buffer: Take and TakePlain would write
+  // (ReadShortName) that fits in the buffer: Take and TakePlain would write
   // the same characters one run at a time. Returns false, and writes
   // nothing, for any other name. The component being read must just have
   // started.
   bool TakeShortName(std::string_view name) {
-    if (!IsShortName(name) || length_ + name.size() > kMaxPathLength) return false;
-    CopyUpper(name, buffer_.data() + length_);
-    length_ += name.size();
-    const std::size_t dot = std::min(name.find('.'), name.size());
+    ShortName read;
+    if (!ReadShortName(name, read) || length_ + read.size > kMaxPathLength) return false;
+    std::copy_n(read.chars.data(), read.size, buffer_.data() + length_);
+    length_ += read.size;
     component_.empty = false;
-    component_.hasDot = dot < name.size();
-    component_.nameChars = dot;
-    component_.extensionChars = component_.hasDot ? name.size() - dot - 1 : 0;
+    component_.hasDot = read.dot < read.size;
+    component_.nameChars = read.dot;
+    component_.extensionChars = component_.hasDot ? read.size - read.dot - 1 : 0;
     return true;
   }
 
@@ -268,16 +217,6 @@ class PathWriter {
   Component component_;
 };
 
-// The drive of the name (upper-cased), or the current drive when the name
-// has none; `next` moves past the "X:".
-char DriveOf(Runtime& rt, std::string_view name, std::size_t& next) {
-  if (name.size() >= 2 && name[1] == ':') {
-    next = 2;
-    return ToUpper(name[0]);
-  }
-  return static_cast<char>('A' + rt.dos().CurrentDrive());
-}
-
 // "\", the drive's current directory and "\" after it: where a relative name
 // continues from.
 void PutCurrentDirectory(Runtime& rt, PathWriter& out, char drive) {
@@ -306,39 +245,19 @@ void TakeUpTo(PathWriter& out, std::string_view name, std::size_t& next, std::si
   }
 }
 
-// The usual name: the directory part of the last name from the root, then
-// a short last name (IsShortName). The kept directory goes into PathBuffer
-// as it was written then, the last name upper-cased after it: the name
-// reads as it would through a PathWriter. False, with nothing written, for
-// any other name.
-bool NormalizeInLastDirectory(FileTable& files, std::string_view name, char drive,
-                              NormalizedPath& normalized) {
-  const NormalizedDirectory& last = files.lastDirectory;
-  if (drive != last.drive || !name.starts_with(last.typed)) return false;
-  const std::string_view lastName = name.substr(last.typed.size());
-  const std::size_t start = last.normalized.size();
-  if (!IsShortName(lastName) || start + lastName.size() > kMaxPathLength) return false;
-  char* const path = files.pathBuffer.data();
-  std::copy(last.normalized.begin(), last.normalized.end(), path);
-  CopyUpper(lastName, path + start);
-  const std::size_t length = start + lastName.size();
-  path[length] = '\0';
-  normalized = NormalizedPath{std::string_view(path, length), start, false};
-  return true;
-}
-
 }  // namespace
 
-NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
-  std::size_t next = 0;
-  const char drive = DriveOf(rt, name, next);
-  if (NormalizedPath quick; NormalizeInLastDirectory(rt.files, name, drive, quick)) return quick;
+NormalizedPath path_names::NormalizeByReading(Runtime& rt, std::string_view name, char drive,
+                                              std::size_t next) {
+  NormalizedDirectory& last = rt.files.lastDirectory;
+  // The kept directory's place in PathBuffer is written over from here on;
+  // it is there again only when this name ends with a component after it.
+  last.inPathBuffer = false;
   PathWriter out(rt, rt.files.pathBuffer);
   // A name from the root of its drive reads the same whatever DOS says: its
   // directory part, up to the last separator, is kept for the next name.
   const bool rooted = next < name.size() && IsSeparator(name[next]);
   const std::size_t directoryEnd = rooted ? LastSeparator(name) + 1 : 0;
-  NormalizedDirectory& last = rt.files.lastDirectory;
   if (directoryEnd != 0 && drive == last.drive && name.substr(0, directoryEnd) == last.typed) {
     out.Resume(last.normalized);
     next = directoryEnd;
@@ -357,7 +276,11 @@ NormalizedPath NormalizePath(Runtime& rt, std::string_view name) {
     }
   }
   if (!out.TakeShortName(name.substr(next))) TakeUpTo(out, name, next, name.size());
-  return out.Finish();
+  const NormalizedPath normalized = out.Finish();
+  // A last ".." takes the kept directory's last component with it, and the
+  // terminator goes inside the kept directory.
+  last.inPathBuffer = directoryEnd != 0 && normalized.lastComponent == last.normalized.size();
+  return normalized;
 }
 
 std::int8_t LookupDeviceName(std::string_view name) {

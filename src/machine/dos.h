@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "machine/vectors.h"
 
@@ -40,19 +41,33 @@ enum class DosError : std::uint16_t {
 
 // The outcome of one DOS call: carry clear and a value, or carry set and an
 // error code.
+//
+// A small result fills one 64-bit register exactly: every byte up to the
+// value is a member with a value (the byte after `carry` too; an empty value
+// takes no room) and the whole is aligned to 8 bytes, so that the compiler
+// builds the result in a register and hands it back there, rather than
+// assemble it in memory around bytes of padding.
 template <typename T>
-struct DosResult {
+struct alignas(8) DosResult {
   bool carry = false;
+  std::uint8_t reserved = 0;
   DosError error = DosError::kNone;
-  T value{};
+  [[no_unique_address]] T value{};
 
-  static DosResult Ok(T v) { return DosResult{false, DosError::kNone, v}; }
+  DosResult() = default;
+  DosResult(bool c, DosError e, T v) : carry(c), error(e), value(std::move(v)) {}
+
+  static DosResult Ok(T v) { return DosResult{false, DosError::kNone, std::move(v)}; }
   static DosResult Fail(DosError e) { return DosResult{true, e, T{}}; }
   explicit operator bool() const { return !carry; }
 };
 
 struct Nothing {};
 using DosStatus = DosResult<Nothing>;
+
+static_assert(sizeof(DosStatus) == 8 && sizeof(DosResult<std::uint16_t>) == 8 &&
+                  sizeof(DosResult<std::uint32_t>) == 8,
+              "a small DOS result fills one 64-bit register");
 
 inline DosStatus DosOk() {
   return DosStatus::Ok(Nothing{});

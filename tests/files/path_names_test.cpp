@@ -1,11 +1,13 @@
 // Normalising names into PathBuffer, and the run-time device names.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_table.h"
+#include "files/open_file.h"
 #include "files/path_names.h"
 #include "files_fixture.h"
 #include "machine/paths/dos_path_rules.h"
@@ -160,6 +162,38 @@ TEST(NormalizePath, ReadsANameAlikeAfterAnyOther) {
       EXPECT_EQ(read(shared, names[i]), alone[i]);
       EXPECT_EQ(read(shared, names[i]), alone[i]);
     }
+  }
+}
+
+// A name in the directory of the name before it writes only its last
+// component into PathBuffer, while the directory is still there: whatever
+// wrote over the beginning of PathBuffer in between makes it write the
+// directory again.
+TEST(NormalizePath, WritesTheDirectoryAgainAfterPathBufferWasWrittenOver) {
+  struct Between {
+    std::string what;
+    std::function<void(FilesFixture&)> step;
+  };
+  const std::vector<Between> cases = {
+      {"nothing", [](FilesFixture&) {}},
+      {"a name in another directory", [](FilesFixture& f) { NormalizePath(f.rt, "C:\\X\\Y"); }},
+      {"a relative name", [](FilesFixture& f) { NormalizePath(f.rt, "x"); }},
+      {"a refused relative name",
+       [](FilesFixture& f) { f.Raised([&] { NormalizePath(f.rt, "x+y"); }); }},
+      {"a last \"..\" in the same directory",
+       [](FilesFixture& f) { NormalizePath(f.rt, "C:\\TMP\\.."); }},
+      {"a run-time device name",
+       [](FilesFixture& f) {
+         f.Raised([&] { OpenFile(f.rt, std::string_view("COM1:9600,N,8,1"), 1, 36, 4); });
+       }},
+  };
+  for (const Between& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilesFixture f("WORK");
+    NormalizePath(f.rt, "C:\\TMP\\_T001.TMP");
+    c.step(f);
+    EXPECT_EQ(NormalizePath(f.rt, "C:\\TMP\\_t002.tmp").path, "C:\\TMP\\_T002.TMP");
+    EXPECT_EQ(PathIn(f.rt.files.pathBuffer), "C:\\TMP\\_T002.TMP");
   }
 }
 

@@ -36,12 +36,16 @@ Handle OpenHandles::Register(int fd, const OpenFile& wanted, bool identified) {
   OpenFile& file = handles_.Put(handle, wanted);
   file.fd = fd;
   if (!identified && file.identified) Identify(file);
+  if (keptByIdentity_) KeepIdentity(handle, file);
+  return handle;
+}
+
+void OpenHandles::KeepIdentity(Handle handle, const OpenFile& file) {
   if (file.identified) {
     byIdentity_.Add(handle, file.device, file.inode);
   } else {
     unidentified_.push_back(handle);
   }
-  return handle;
 }
 
 void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
@@ -55,6 +59,16 @@ void OpenHandles::ForgetIdentity(Handle handle, const OpenFile& file) {
 bool OpenHandles::SharingConflict(const OpenFile& wanted) {
   // Sharing modes: 0 compatibility (shares like "deny none" here), 1 deny
   // all, 2 deny write, 3 deny read, 4 deny none.
+  if (!keptByIdentity_) {
+    // An open whose sharing mode denies anything comes here before it is
+    // registered, and starts the keeping: until then no file open denies
+    // anything, and `wanted` can conflict only if it does.
+    if (wanted.sharing < 1 || wanted.sharing > 3) return false;
+    keptByIdentity_ = true;
+    for (const auto& [handle, file] : handles_) {
+      if (!file.standard) KeepIdentity(handle, file);
+    }
+  }
   auto denies = [](std::uint8_t sharing, std::uint8_t access) {
     const bool reads = access != 1;
     const bool writes = access != 0;

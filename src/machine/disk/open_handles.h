@@ -2,7 +2,9 @@
 // each keeps what the host told of it (device and inode, the kind of
 // device) and how it was opened. The table applies the sharing rule among
 // the machine's own open files, looking only at those of the same device
-// and inode.
+// and inode. Until a file is opened with a sharing mode that denies
+// anything, no two opens can conflict, so the files go into the table by
+// identity only from then on (those open then all at once).
 #pragma once
 
 #include <cstddef>
@@ -59,7 +61,7 @@ class OpenHandles {
   bool SharingConflict(const OpenFile& wanted);
   // Takes out the handle being closed; `closing` is its entry, gone after.
   void Remove(Handle handle, const OpenFile& closing) {
-    if (!closing.standard) ForgetIdentity(handle, closing);
+    if (keptByIdentity_ && !closing.standard) ForgetIdentity(handle, closing);
     handles_.erase(handle);
   }
 
@@ -69,14 +71,20 @@ class OpenHandles {
   HandleSlots<OpenFile>::iterator end() { return handles_.end(); }
 
  private:
+  // Puts an open file into `byIdentity_`, or into `unidentified_` while
+  // its identity can wait.
+  void KeepIdentity(Handle handle, const OpenFile& file);
   // Takes a closed handle out of `byIdentity_` or `unidentified_`.
   void ForgetIdentity(Handle handle, const OpenFile& file);
 
   HandleSlots<OpenFile> handles_;
   // The machine's own open files by (device, inode), for the sharing rule,
-  // and the new files whose identity is not taken yet.
+  // and the new files whose identity is not taken yet. Both are kept from
+  // the first open whose sharing mode denies anything (all the files open
+  // then are put in at once) to the end of the run, and are empty before.
   IdentityTable byIdentity_;
   std::vector<Handle> unidentified_;
+  bool keptByIdentity_ = false;
 };
 
 }  // namespace morvalen::machine
