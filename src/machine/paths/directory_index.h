@@ -180,6 +180,9 @@ class DirectoryIndex {
     // is looked up by it.
     std::unordered_map<std::string, std::vector<std::size_t>> byDosForm;
     bool dosFormsMade = false;
+    // Counts the entries added: a name found missing from the listing stays
+    // missing until one is (see NoMatch).
+    std::uint64_t added = 0;
   };
 
   // A directory being watched: which one it is and how often it changed.
@@ -340,6 +343,18 @@ class DirectoryIndex {
   bool stepEntryKept_ = false;
   std::string belowPath_;                // WatchReported's path of an entry that changed
   std::vector<std::uint32_t> sameCase_;  // CaseVariants' indexes of one name
+  // The name CaseVariants last found in no case in a listing. It stays
+  // missing while that listing is the same (the layout has not changed,
+  // which every listing read, replaced or dropped changes) and has had no
+  // entry added: an operation mostly asks about a new name twice before it
+  // makes it.
+  struct NoMatch {
+    const Listing* listing = nullptr;
+    std::uint64_t layout = 0;
+    std::uint64_t added = 0;
+    std::string name;
+  };
+  NoMatch noMatch_;
   // The case variants of one name probed in a large directory in this step.
   struct StepProbed {
     std::string directory;

@@ -32,6 +32,7 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upper
     if (!form.empty()) listing.byDosForm[form].push_back(index);
   }
   listing.entries.push_back(std::move(entry));
+  ++listing.added;
 }
 
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
@@ -174,7 +175,20 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
     if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
     return names;
   }
+  // A name found missing from this very listing as it is still is.
+  NoMatch& missing = noMatch_;
+  if (missing.listing == listing && missing.layout == layout_ && missing.added == listing->added &&
+      missing.name == name) {
+    return names;
+  }
   SameIgnoringCase(*listing, name, sameCase_);
+  if (sameCase_.empty()) {
+    missing.listing = listing;
+    missing.layout = layout_;
+    missing.added = listing->added;
+    missing.name.assign(name);
+    return names;
+  }
   for (std::uint32_t index : sameCase_) {
     Entry& entry = listing->entries[index];
     if (directoriesOnly && !IsDirectory(directory, entry)) continue;

@@ -1,7 +1,8 @@
 // A directory's stamp taken in an operation (a step) stands for the rest of
 // it, whether it came from the watch or from a stat: a change another
 // process makes meanwhile is seen by the next step, or once the step's
-// stamps are dropped.
+// stamps are dropped. A name found missing from a listing is looked for
+// again once the listing may hold it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/paths/change_notices.h"
 #include "machine/paths/directory_index.h"
@@ -65,6 +67,39 @@ TEST_P(StepStamps, StandForTheRestOfTheStep) {
   EXPECT_NE(next, again);
   EXPECT_EQ(index.CaseVariants(path, "TWO.TXT", false).size(), 1U);
   index.EndStep();
+}
+
+// A name looked for in vain is looked for again once the listing may hold
+// it: here one entry is renamed to it, so that the directory keeps as many
+// entries as before.
+TEST_P(StepStamps, ANameMissingIsLookedForAgainInTheNextStep) {
+  std::ofstream(directory.path() / "a.txt") << "x";
+  DirectoryIndex index(GetParam());
+  index.BeginStep();
+  EXPECT_TRUE(index.CaseVariants(path, "X.TXT", false).empty());
+  EXPECT_TRUE(index.CaseVariants(path, "X.TXT", false).empty());
+  index.EndStep();
+  const fs::file_time_type before = fs::last_write_time(directory.path());
+  fs::rename(directory.path() / "a.txt", directory.path() / "x.txt");
+  fs::last_write_time(directory.path(), before + std::chrono::seconds(1));
+  index.BeginStep();
+  EXPECT_EQ(index.CaseVariants(path, "X.TXT", false), std::vector<std::string>{"x.txt"});
+  EXPECT_TRUE(index.CaseVariants(path, "A.TXT", false).empty());
+  index.EndStep();
+}
+
+// What one directory lacks tells nothing of another, though both hold as
+// many entries.
+TEST_P(StepStamps, ANameMissingInOneDirectoryIsLookedForInAnother) {
+  const testing::TemporaryDirectory other;
+  std::ofstream(directory.path() / "a.txt") << "x";
+  std::ofstream(other.path() / "x.txt") << "x";
+  DirectoryIndex index(GetParam());
+  const std::vector<std::string> found{"x.txt"};
+  EXPECT_TRUE(index.CaseVariants(path, "X.TXT", false).empty());
+  EXPECT_EQ(index.CaseVariants(other.path().string(), "X.TXT", false), found);
+  EXPECT_TRUE(index.CaseVariants(path, "X.TXT", false).empty());
+  EXPECT_EQ(index.CaseVariants(other.path().string(), "X.TXT", false), found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notice, StepStamps, BothNotices(), NoticeName);
