@@ -48,6 +48,9 @@ class TraceFifo {
     return true;
   }
   // Reads the trace until the run closes its end; false after the deadline.
+  // Before the run has opened its end a read finds no writer and returns 0
+  // as well: only the end of a trace that has begun counts, else a run slow
+  // to start would fill the FIFO with no one reading it.
   bool ReadToEnd() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
@@ -56,7 +59,7 @@ class TraceFifo {
       poll(&p, 1, 100);
       char buffer[512];
       const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n == 0) return true;
+      if (n == 0 && !seen_.empty()) return true;
       if (n > 0) seen_.append(buffer, static_cast<std::size_t>(n));
     }
   }

@@ -157,7 +157,7 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
   // search needs neither the directory's listing nor a second stat of it.
   if (resolved.DirectoryFound() && !resolved.name.empty() && !wildcard) {
     std::string& exact = searchPath_;
-    exact.assign(resolved.directory).append("/").append(resolved.name);
+    exact.assign(resolved.directory()).append("/").append(resolved.name);
     // lstat: a link is never followed (it is not a regular file, so no
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
@@ -176,9 +176,9 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
   std::vector<std::string>& listed = searchNames_;
   if (!wildcard) {
     const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
-    listed = index.CaseVariants(resolved.directory, resolved.name, false, known);
+    listed = index.CaseVariants(resolved.directory(), resolved.name, false, known);
   } else {
-    listed = index.Names(resolved.directory);
+    listed = index.Names(resolved.directory());
   }
 
   Search& search = searchMatches_;
@@ -188,7 +188,7 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
   for (const std::string& name : listed) {
     if (!IsVisibleDosName(name) || !MatchesDosPattern(resolved.name, name)) continue;
     if (DosDeviceNamed(name)) continue;  // DOS reads the name as the device
-    const std::string hostPath = resolved.directory + "/" + name;
+    const std::string hostPath = resolved.directory() + "/" + name;
     if (::lstat(hostPath.c_str(), &info) != 0) continue;
     const std::optional<std::uint8_t> attribute = EntryAttribute(info, attributes);
     if (!attribute) continue;

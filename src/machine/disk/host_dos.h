@@ -117,13 +117,15 @@ class HostDos final : public Dos {
     return failures_.Fail<T>(why...);
   }
 
-  // A path whose last component is a DOS device name: the device opened
-  // with `access` (0 read, 1 write, 2 both) once the path's directory is
-  // found; no file is looked at or made.
-  DosResult<Handle> OpenDevice(std::string_view path, const DosDevice& device, std::uint8_t access);
+  // A path whose last component is a DOS device name, its directory found:
+  // one attempt at opening the device with `access` (0 read, 1 write, 2
+  // both); none when the attempt is to be made again. No file is looked at
+  // or made.
+  std::optional<DosResult<Handle>> OpenDevice(const ResolvedPath& resolved, const DosDevice& device,
+                                              std::uint8_t access, int attempt);
   // The same for a service that has no use for a device: fails with
   // `error` once the path's directory is found.
-  DosStatus RefuseDevice(std::string_view path, DosError error);
+  DosStatus RefuseDevice(const ResolvedPath& resolved, DosError error);
   // Bytes written to a handle opened on CON.
   void ConsoleDeviceOut(std::span<const std::uint8_t> bytes);
 

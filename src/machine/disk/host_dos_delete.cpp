@@ -12,10 +12,12 @@ namespace morvalen::machine {
 
 DosStatus HostDos::Delete(std::string_view path) {
   TakeDivideSignal();
-  if (resolver_.DeviceOf(path)) return RefuseDevice(path, DosError::kAccessDenied);
   for (int attempt = 0;; ++attempt) {
     ResolvedPath& resolved = deleteResolved_;
-    resolver_.Resolve(path, Lookup::kEntry, resolved);
+    // The directory part first: a device's name is not looked for.
+    resolver_.Resolve(path, Lookup::kDirectory, resolved);
+    if (resolved.device) return RefuseDevice(resolved, DosError::kAccessDenied);
+    resolver_.LookUpEntry(resolved);
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
@@ -40,7 +42,7 @@ DosStatus HostDos::Delete(std::string_view path) {
       if (failure.retry) continue;
       return Fail<Nothing>(failure);
     }
-    index_.NoteRemoved(resolved.directory, *resolved.existing);
+    index_.NoteRemoved(resolved.directory(), *resolved.existing);
     return DosOk();
   }
 }

@@ -58,51 +58,42 @@ DeviceDescriptor PortDescriptor(const DosDevice& device) {
 
 }  // namespace
 
-DosResult<Handle> HostDos::OpenDevice(std::string_view path, const DosDevice& device,
-                                      std::uint8_t access) {
-  for (int attempt = 0;; ++attempt) {
-    // The directory of the path must exist, as for a file.
-    const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
-    if (!resolved.DirectoryFound()) {
-      const Failure failure = PathFailed(resolved, attempt);
-      if (failure.retry) continue;
-      return Fail<Handle>(failure);
-    }
-    DeviceDescriptor descriptor;
-    switch (device.kind) {
-      case DosDeviceKind::kNull:
-        descriptor = NullDescriptor(access);
-        break;
-      case DosDeviceKind::kConsole:
-        descriptor = ConsoleDescriptor(config_.input.fd);
-        break;
-      case DosDeviceKind::kPort:
-        descriptor = PortDescriptor(device);
-        break;
-    }
-    if (descriptor.fd < 0) {
-      const Failure failure =
-          HostFailed(descriptor.hostErrno, HostActivity::kOther, false, resolved.drive, attempt,
-                     descriptor.call, DeviceHeaderName(device));
-      if (failure.retry) continue;
-      return Fail<Handle>(failure);
-    }
-    OpenFile file;
-    file.fd = descriptor.fd;
-    file.access = access;
-    file.drive = resolved.drive;
-    OpenHandles::Identify(file);
-    // A character device whatever the descriptor behind it: no position,
-    // no sharing among the program's handles.
-    file.charDevice = true;
-    file.positioned = false;
-    file.console = device.kind == DosDeviceKind::kConsole;
-    return DosResult<Handle>::Ok(handles_.Register(descriptor.fd, file, true));
+std::optional<DosResult<Handle>> HostDos::OpenDevice(const ResolvedPath& resolved,
+                                                     const DosDevice& device, std::uint8_t access,
+                                                     int attempt) {
+  DeviceDescriptor descriptor;
+  switch (device.kind) {
+    case DosDeviceKind::kNull:
+      descriptor = NullDescriptor(access);
+      break;
+    case DosDeviceKind::kConsole:
+      descriptor = ConsoleDescriptor(config_.input.fd);
+      break;
+    case DosDeviceKind::kPort:
+      descriptor = PortDescriptor(device);
+      break;
   }
+  if (descriptor.fd < 0) {
+    const Failure failure =
+        HostFailed(descriptor.hostErrno, HostActivity::kOther, false, resolved.drive, attempt,
+                   descriptor.call, DeviceHeaderName(device));
+    if (failure.retry) return std::nullopt;
+    return Fail<Handle>(failure);
+  }
+  OpenFile file;
+  file.fd = descriptor.fd;
+  file.access = access;
+  file.drive = resolved.drive;
+  OpenHandles::Identify(file);
+  // A character device whatever the descriptor behind it: no position,
+  // no sharing among the program's handles.
+  file.charDevice = true;
+  file.positioned = false;
+  file.console = device.kind == DosDeviceKind::kConsole;
+  return DosResult<Handle>::Ok(handles_.Register(descriptor.fd, file, true));
 }
 
-DosStatus HostDos::RefuseDevice(std::string_view path, DosError error) {
-  const ResolvedPath resolved = resolver_.Resolve(path, Lookup::kDirectory);
+DosStatus HostDos::RefuseDevice(const ResolvedPath& resolved, DosError error) {
   if (!resolved.DirectoryFound()) return Fail<Nothing>(PathFailed(resolved, kCriticalAttempts));
   return Fail<Nothing>(error);
 }

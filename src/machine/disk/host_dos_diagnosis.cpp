@@ -40,10 +40,10 @@ std::optional<std::string> ValueOf(std::span<const std::string> environment,
 void KeepClosed(std::vector<KeptFiles>& kept, const ResolvedPath& file) {
   const std::string& name = *file.existing;
   const auto group = std::find_if(kept.begin(), kept.end(), [&file](const KeptFiles& k) {
-    return k.directory == file.directory;
+    return k.directory == file.directory();
   });
   if (group == kept.end()) {
-    kept.push_back(KeptFiles{file.directory, {name}});
+    kept.push_back(KeptFiles{file.directory(), {name}});
     return;
   }
   const auto place = std::lower_bound(group->names.begin(), group->names.end(), name);
@@ -145,11 +145,12 @@ void HostDos::FindMissingDirectory(std::string_view path, DiagnosisFacts& facts)
     if (prefix.DirectoryFound() && !prefix.name.empty()) {
       // The entry as the user spelled it where a named path goes through it.
       const NamedPaths named(config_.environment, config_.workingDirectory);
-      const std::optional<std::string_view> spelled = named.EntryFor(prefix.directory, prefix.name);
+      const std::optional<std::string_view> spelled =
+          named.EntryFor(prefix.directory(), prefix.name);
       std::string host =
           prefix.existing || !spelled
               ? prefix.HostPath()
-              : (prefix.directory == "/" ? "" : prefix.directory) + "/" + std::string(*spelled);
+              : (prefix.directory() == "/" ? "" : prefix.directory()) + "/" + std::string(*spelled);
       struct stat info {};
       if (::stat(host.c_str(), &info) != 0) {
         facts.missingErrno = errno;
@@ -184,7 +185,7 @@ void HostDos::FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts) 
   };
   auto foreign = [&facts, self](const ResolvedPath& file, const struct stat& info) {
     if (info.st_uid == self) return false;
-    facts.foreign.push_back(ForeignEntry{file.directory, *file.existing, OwnerName(info.st_uid)});
+    facts.foreign.push_back(ForeignEntry{file.directory(), *file.existing, OwnerName(info.st_uid)});
     return true;
   };
   for (const std::string& open : note.openPaths) {
@@ -197,8 +198,8 @@ void HostDos::FindKeptFiles(const ErrorReportNote& note, DiagnosisFacts& facts) 
             {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)})) {
       continue;
     }
-    if (facts.kept.empty() || facts.kept.back().directory != file.directory) {
-      facts.kept.push_back(KeptFiles{file.directory, {}});
+    if (facts.kept.empty() || facts.kept.back().directory != file.directory()) {
+      facts.kept.push_back(KeptFiles{file.directory(), {}});
     }
     facts.kept.back().names.push_back(*file.existing);
   }

@@ -5,9 +5,9 @@
 namespace morvalen::machine {
 
 DosStatus HostDos::FindFirst(std::string_view pattern, std::uint16_t attributes) {
-  if (resolver_.DeviceOf(pattern)) return RefuseDevice(pattern, DosError::kNoMoreFiles);
   ResolvedPath& resolved = searchResolved_;
   resolver_.Resolve(pattern, Lookup::kDirectory, resolved);
+  if (resolved.device) return RefuseDevice(resolved, DosError::kNoMoreFiles);
   switch (searches_.First(resolved, attributes, index_)) {
     case SearchStart::kFound:
       return DosOk();

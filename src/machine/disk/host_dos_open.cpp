@@ -18,9 +18,9 @@ constexpr DosError kInvalidAccessCode = static_cast<DosError>(12);
 void HostDos::ResolveForCreate(std::string_view path, ResolvedPath& resolved) {
   // The directory's index tells whether the name exists (in any case): the
   // stat that keeps the index valid is the only look-up before the create
-  // on the common road.
+  // on the common road. A device's name is not looked for.
   resolver_.Resolve(path, Lookup::kDirectory, resolved);
-  resolver_.LookUpInIndex(resolved);
+  if (!resolved.device) resolver_.LookUpInIndex(resolved);
 }
 
 const struct stat* HostDos::EntryToReplace(const ResolvedPath& resolved, struct stat& scratch) {
@@ -90,13 +90,13 @@ void HostDos::NoteCreated(const ResolvedPath& resolved, OpenFile& file) {
   if (!resolved.existing) {
     // A new regular file: what Identify would find is known, but for its
     // device and inode.
-    index_.NoteCreated(resolved.directory, resolved.name);
+    index_.NoteCreated(resolved.directory(), resolved.name);
     file.identified = false;
     file.positioned = true;
   } else {
     // Meant to replace a file; should that file have gone meanwhile, the
     // directory has changed.
-    index_.ForgetStepStamp(resolved.directory);
+    index_.ForgetStepStamp(resolved.directory());
   }
 }
 
@@ -107,16 +107,19 @@ int HostDos::OpenFlags(std::uint8_t access) {
 
 DosResult<Handle> HostDos::Create(std::string_view path, std::uint16_t attribute) {
   TakeDivideSignal();
-  if (const std::optional<DosDevice> device = resolver_.DeviceOf(path)) {
-    return OpenDevice(path, *device, 2);
-  }
   for (int attempt = 0;; ++attempt) {
     ResolvedPath& resolved = createResolved_;
     ResolveForCreate(path, resolved);
+    // A device's path needs its directory as a file's does.
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
+    }
+    if (resolved.device) {
+      std::optional<DosResult<Handle>> opened = OpenDevice(resolved, *resolved.device, 2, attempt);
+      if (!opened) continue;
+      return *opened;
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
     struct stat scratch;  // filled only when the look-up kept no lstat of the entry
@@ -169,9 +172,6 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
   const auto access = static_cast<std::uint8_t>(openMode & 0x07);
   const auto sharing = static_cast<std::uint8_t>((openMode >> 4) & 0x07);
   if (access > 2 || sharing > 4) return Fail<Handle>(kInvalidAccessCode);
-  if (const std::optional<DosDevice> device = resolver_.DeviceOf(path)) {
-    return OpenDevice(path, *device, access);
-  }
   const int flags = OpenFlags(access);
   for (int attempt = 0;; ++attempt) {
     // The host is asked first: on the common road the entry with exactly the
@@ -179,10 +179,17 @@ DosResult<Handle> HostDos::Open(std::string_view path, std::uint8_t openMode) {
     // that need the file's mode and identity follow on the open descriptor.
     ResolvedPath& resolved = openResolved_;
     resolver_.Resolve(path, Lookup::kDirectory, resolved);
+    // A device's path needs its directory as a file's does.
     if (!resolved.DirectoryFound()) {
       const Failure failure = PathFailed(resolved, attempt);
       if (failure.retry) continue;
       return Fail<Handle>(failure);
+    }
+    if (resolved.device) {
+      std::optional<DosResult<Handle>> opened =
+          OpenDevice(resolved, *resolved.device, access, attempt);
+      if (!opened) continue;
+      return *opened;
     }
     if (resolved.name.empty()) return Fail<Handle>(DosError::kPathNotFound);
     int fd = ::openat(resolved.At(), resolved.AtPath().c_str(), flags);

@@ -49,7 +49,7 @@ bool HostDos::ReachedAsItStands(std::string_view temp, const struct stat& named)
            resolved.stamp->inode == static_cast<std::uint64_t>(named.st_ino);
   }
   struct stat reached {};
-  return ::stat(resolved.directory.c_str(), &reached) == 0 && SameEntry(reached, named);
+  return ::stat(resolved.directory().c_str(), &reached) == 0 && SameEntry(reached, named);
 }
 
 void HostDos::PresentTemp() {

@@ -28,6 +28,29 @@ bool IsRefused(char c) {
   return kRefusedBytes[static_cast<unsigned char>(c)];
 }
 
+// What a byte is to the checks of a whole name, so that each byte costs one
+// look-up and the common byte (none of these) costs nothing more.
+constexpr std::uint8_t kRefusedKind = 1;  // no DOS name holds it
+constexpr std::uint8_t kHiddenKind = 2;   // no name a search shows holds it
+constexpr std::uint8_t kDotKind = 4;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    if (kRefusedBytes[byte]) kinds[byte] = kRefusedKind | kHiddenKind;
+  }
+  for (const char c : {' ', '*', '?'}) kinds[static_cast<unsigned char>(c)] = kHiddenKind;
+  kinds['.'] = kDotKind;
+  return kinds;
+}();
+
+std::uint8_t KindOf(char c) {
+  return kByteKinds[static_cast<unsigned char>(c)];
+}
+
+// The longest name a search shows: eight name characters, the dot and three
+// of the extension.
+constexpr std::size_t kVisibleNameLimit = 12;
+
 // One field of a search pattern or a name, blank-padded, "*" expanded.
 template <std::size_t N>
 std::array<char, N> Field(std::string_view text) {
@@ -65,8 +88,10 @@ bool HasDosForm(std::string_view hostName) {
   if (hostName.empty() || hostName.front() == '.') return false;
   bool dot = false;
   for (char c : hostName) {
-    if (IsRefused(c)) return false;
-    if (c != '.') continue;
+    const std::uint8_t kind = KindOf(c);
+    if (kind == 0) continue;
+    if ((kind & kRefusedKind) != 0) return false;
+    if ((kind & kDotKind) == 0) continue;
     if (dot) return false;
     dot = true;
   }
@@ -108,18 +133,21 @@ std::string HostNameDosForm(std::string_view hostName) {
 }
 
 bool IsVisibleDosName(std::string_view hostName) {
-  const std::size_t dot = hostName.find('.');
-  const std::string_view name = hostName.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : hostName.substr(dot + 1);
-  if (name.empty() || name.size() > 8) return false;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
-  for (std::string_view part : {name, extension}) {
-    for (char c : part) {
-      if (IsRefused(c) || c == ' ' || c == '.' || c == '*' || c == '?') return false;
-    }
+  // One pass finds the dot and any byte a shown name may not hold; a second
+  // dot is one of those.
+  if (hostName.size() > kVisibleNameLimit) return false;
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t at = 0; at < hostName.size(); ++at) {
+    const std::uint8_t kind = KindOf(hostName[at]);
+    if (kind == 0) continue;
+    if (kind != kDotKind || dot != std::string_view::npos) return false;
+    dot = at;
   }
-  return true;
+  const std::size_t nameLength = dot == std::string_view::npos ? hostName.size() : dot;
+  if (nameLength == 0 || nameLength > 8) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::size_t extensionLength = hostName.size() - dot - 1;
+  return extensionLength >= 1 && extensionLength <= 3;
 }
 
 bool HasWildcard(std::string_view pattern) {

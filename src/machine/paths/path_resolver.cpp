@@ -41,6 +41,19 @@ bool IsUpperCased(std::string_view name) {
   return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// A last component that names an entry, not a step of the walk: "." and
+// ".." act on the walk.
+bool IsPlainName(std::string_view last) {
+  return last != "." && last != "..";
+}
+
+// The device a path names, from the name behind its last separator: the
+// whole last component less a trailing dot, which leaves the part before
+// its first dot, the one a device is named by, as it is.
+std::optional<DosDevice> DeviceNamedBy(std::string_view name) {
+  return DosDeviceNamed(name);
+}
+
 bool IsHostDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -48,8 +61,13 @@ bool IsHostDirectory(const std::string& path) {
 
 }  // namespace
 
+const std::string& ResolvedPath::NoDirectory() {
+  static const std::string none;
+  return none;
+}
+
 std::string ResolvedPath::HostPath() const {
-  return Join(directory, existing ? *existing : name);
+  return Join(directory(), existing ? *existing : name);
 }
 
 int ResolvedPath::At() const {
@@ -100,34 +118,39 @@ std::optional<std::string> PathResolver::ResolveDirectory(const std::string& par
   return Join(parent, candidates.front());
 }
 
-PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) {
+std::optional<std::string_view> PathResolver::NameBehindLast(std::string_view dosPath) const {
   // The directory part alone decides the drive and the walk (the current
   // directories do not change during a run), so a path whose last component
   // is a plain name behind the same directory part as the last one parsed
-  // needs no taking apart. "." and ".." act on the walk: not here.
-  const auto plain = [](std::string_view last) { return last != "." && last != ".."; };
-  // The last directory part, followed by a plain name with no separator.
-  if (lastParsed_ && dosPath.size() > lastParsed_->prefix.size() &&
-      dosPath.starts_with(lastParsed_->prefix) &&
-      plain(dosPath.substr(lastParsed_->prefix.size())) &&
-      !HasSeparator(dosPath.substr(lastParsed_->prefix.size()))) {
-    const std::size_t cut = lastParsed_->prefix.size() - 1;
+  // needs no taking apart.
+  if (!lastParsed_) return std::nullopt;
+  const std::string& prefix = lastParsed_->prefix;
+  if (dosPath.size() <= prefix.size() || !dosPath.starts_with(prefix)) return std::nullopt;
+  const std::string_view last = dosPath.substr(prefix.size());
+  if (!IsPlainName(last) || HasSeparator(last)) return std::nullopt;
+  return WithoutTrailingDot(last);
+}
+
+PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& relativeTo) {
+  if (const std::optional<std::string_view> name = NameBehindLast(dosPath)) {
     Parsed parsed;
     parsed.drive = lastParsed_->drive;
     parsed.mounted = lastParsed_->mounted;
     parsed.sharedKey = &lastParsed_->key;
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
     parsed.last = true;
-    parsed.name = WithoutTrailingDot(dosPath.substr(cut + 1));
+    parsed.name = *name;
+    parsed.device = DeviceNamedBy(*name);
     parsed.source = dosPath;
     return parsed;
   }
   const std::size_t cut = LastSeparator(dosPath);
-  const bool plainLast =
-      cut != std::string_view::npos && cut + 1 < dosPath.size() && plain(dosPath.substr(cut + 1));
+  const bool plainLast = cut != std::string_view::npos && cut + 1 < dosPath.size() &&
+                         IsPlainName(dosPath.substr(cut + 1));
   const std::string_view prefix = plainLast ? dosPath.substr(0, cut + 1) : std::string_view{};
   Parsed parsed = ParseFully(dosPath, relativeTo);
   parsed.deviceDirectory = HasDeviceDirectory(dosPath);
+  parsed.device = DeviceOfPath(dosPath);
   if (plainLast) {
     lastParsed_ = ParsedDirectory{std::string(prefix), parsed.drive,           parsed.mounted,
                                   parsed.key,          parsed.deviceDirectory, nullptr};
@@ -207,13 +230,19 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result, const Reme
   const auto found = last != nullptr ? remembered_.end() : remembered_.find(parsed.Key());
   if (last == nullptr && found == remembered_.end()) return false;
   Remembered& kept = last != nullptr ? *last : found->second;
-  const auto forget = [&] {
+  if (!StillValid(kept, result)) {
     ForgetRemembered(last != nullptr ? remembered_.find(parsed.Key()) : found);
     return false;
-  };
+  }
+  KeepForLast(parsed, kept);
+  recalled = &kept;
+  return true;
+}
+
+bool PathResolver::StillValid(const Remembered& kept, ResolvedPath& result) {
   for (const auto& [directory, stamp] : kept.inexact) {
     const std::optional<DirectoryStamp> now = index_.StepStamp(directory);
-    if (!now || *now != stamp) return forget();
+    if (!now || *now != stamp) return false;
   }
   // The one check on the common road: the directory's own stamp (what its
   // watch told, else one stat) still shows the directory first reached.
@@ -221,13 +250,11 @@ bool PathResolver::Recall(const Parsed& parsed, ResolvedPath& result, const Reme
   // path as it is now or is not found.
   const std::optional<DirectoryStamp> now = index_.StepStamp(kept.host);
   if (!now || now->device != kept.identity.device || now->inode != kept.identity.inode) {
-    return forget();
+    return false;
   }
-  result.directory = kept.host;
+  result.SetDirectory(kept.host);
   result.stamp = now;
   result.heldFd = kept.held.fd();
-  KeepForLast(parsed, kept);
-  recalled = &kept;
   return true;
 }
 
@@ -252,13 +279,13 @@ void PathResolver::Settle(const Parsed& parsed, Remembered remembered, ResolvedP
     result.error = DosError::kPathNotFound;
     return;
   }
-  result.directory = remembered.host;
   result.stamp = StampFrom(info);
   result.heldFd = held.fd();
   remembered.identity = now;
   remembered.held = std::move(held);
   Remembered& kept = remembered_[key];
   kept = std::move(remembered);
+  result.SetDirectory(kept.host);
   KeepForLast(parsed, kept);
 }
 
@@ -314,7 +341,7 @@ void PathResolver::ResolveWalk(const Parsed& given, ResolvedPath& result) {
 void PathResolver::LookUpVariants(ResolvedPath& result) {
   const DirectoryStamp* known = result.stamp ? &*result.stamp : nullptr;
   std::vector<std::string> variants =
-      index_.CaseVariants(result.directory, result.name, false, known);
+      index_.CaseVariants(result.directory(), result.name, false, known);
   result.hostErrno = index_.TakeListError();
   if (variants.size() == 1) result.existing = variants.front();
   result.ambiguous = variants.size() > 1;
@@ -323,32 +350,38 @@ void PathResolver::LookUpVariants(ResolvedPath& result) {
 void PathResolver::LookUpLast(ResolvedPath& result) {
   // Made in the resolver's own string, whose room stays from call to call.
   std::string& exact = exactPath_;
-  exact.assign(result.directory);
+  exact.assign(result.directory());
   if (exact.empty() || exact.back() != '/') exact.push_back('/');
   exact.append(result.name);
   // A regular file the same operation has just looked at (a search for its
   // exact name) is taken as it was then.
-  std::optional<struct stat> kept = index_.TakeStepEntry(exact);
-  struct stat info {};
-  const std::string& from = result.heldFd >= 0 ? result.name : exact;
-  if (kept || ::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (kept) info = *kept;
-    result.existing = result.name;
-    result.exactEntry = info;
-    return;
+  std::optional<struct stat> entry = index_.TakeStepEntry(exact);
+  if (!entry) {
+    struct stat info;  // what fstatat tells
+    const std::string& from = result.heldFd >= 0 ? result.name : exact;
+    if (::fstatat(result.At(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) {
+        LookUpVariants(result);
+      } else {
+        result.hostErrno = errno;
+      }
+      return;
+    }
+    entry = info;
   }
-  if (errno != ENOENT) {
-    result.hostErrno = errno;
-    return;
-  }
-  LookUpVariants(result);
+  result.existing = result.name;
+  result.exactEntry = std::move(entry);
+}
+
+void PathResolver::LookUpEntry(ResolvedPath& resolved) {
+  if (resolved.DirectoryFound() && !resolved.name.empty()) LookUpLast(resolved);
 }
 
 void PathResolver::LookUpInIndex(ResolvedPath& resolved) {
   if (!resolved.DirectoryFound() || resolved.name.empty()) return;
   const DirectoryStamp* known = resolved.stamp ? &*resolved.stamp : nullptr;
   const std::vector<std::string> variants =
-      index_.CaseVariants(resolved.directory, resolved.name, false, known);
+      index_.CaseVariants(resolved.directory(), resolved.name, false, known);
   resolved.hostErrno = index_.TakeListError();
   if (std::find(variants.begin(), variants.end(), resolved.name) != variants.end()) {
     resolved.existing = resolved.name;
@@ -366,13 +399,14 @@ void ResolvedPath::Clear() {
   error = DosError::kNone;
   hostErrno = 0;
   drive = 0;
-  directory.clear();
+  directory_ = &NoDirectory();
   name.clear();
   existing.reset();
   ambiguous = false;
   exactEntry.reset();
   stamp.reset();
   heldFd = -1;
+  device.reset();
 }
 
 ResolvedPath PathResolver::Resolve(std::string_view dosPath, Lookup lookup) {
@@ -387,39 +421,60 @@ bool PathResolver::RecallSamePath(std::string_view dosPath, ResolvedPath& result
     return false;
   }
   result.drive = samePath_.drive;
-  result.directory.assign(samePath_.kept->host);
+  result.SetDirectory(samePath_.kept->host);
   result.name.assign(dosPath.substr(samePath_.nameAt, samePath_.nameLength));
   result.stamp = samePath_.stamp;
   result.heldFd = samePath_.kept->held.fd();
+  result.device = samePath_.device;
   return true;
 }
 
-void PathResolver::KeepSamePath(std::string_view dosPath, const Parsed& parsed,
+void PathResolver::KeepSamePath(std::string_view dosPath, std::string_view name,
                                 const Remembered& kept, const ResolvedPath& result) {
-  // A path parsed as behind the last directory part ends in its last
-  // component, which is then a part of `dosPath`.
-  samePathKept_ = index_.InStep() && parsed.last;
+  samePathKept_ = index_.InStep();
   if (!samePathKept_) return;
   samePath_.source.assign(dosPath);
   samePath_.stepStampsEpoch = index_.stepStampsEpoch();
   samePath_.drive = result.drive;
   samePath_.kept = &kept;
-  samePath_.nameAt = static_cast<std::size_t>(parsed.name.data() - dosPath.data());
-  samePath_.nameLength = parsed.name.size();
+  samePath_.nameAt = static_cast<std::size_t>(name.data() - dosPath.data());
+  samePath_.nameLength = name.size();
   samePath_.stamp = result.stamp;
+  samePath_.device = result.device;
 }
 
 void PathResolver::Resolve(std::string_view dosPath, Lookup lookup, ResolvedPath& result) {
   result.Clear();
   if (!RecallSamePath(dosPath, result) && !ResolveDirectoryPart(dosPath, result)) return;
-  if (lookup == Lookup::kEntry && !result.name.empty()) LookUpLast(result);
+  if (lookup == Lookup::kEntry) LookUpEntry(result);
+}
+
+bool PathResolver::RecallBehindLast(std::string_view dosPath, ResolvedPath& result) {
+  // What the directory part of the last path parsed resolved to, while it is
+  // remembered: that path was of a mounted drive, with no device on the way.
+  if (!lastParsed_ || lastParsed_->remembered == nullptr) return false;
+  const std::optional<std::string_view> name = NameBehindLast(dosPath);
+  if (!name) return false;
+  result.drive = lastParsed_->drive;
+  result.device = DeviceNamedBy(*name);
+  result.name = *name;
+  Remembered& kept = *lastParsed_->remembered;
+  if (!StillValid(kept, result)) {
+    // Walked again below, as a path whose memory no longer holds.
+    ForgetRemembered(remembered_.find(lastParsed_->key));
+    return false;
+  }
+  KeepSamePath(dosPath, *name, kept, result);
+  return true;
 }
 
 bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result) {
   samePathKept_ = false;
+  if (RecallBehindLast(dosPath, result)) return true;
   std::string relativeTo;
   const Parsed parsed = Parse(dosPath, relativeTo);
   result.drive = parsed.drive;
+  result.device = parsed.device;
   // No directory is named like a device: DOS takes the name for the device.
   if (parsed.deviceDirectory) {
     result.drive = 0;
@@ -433,7 +488,9 @@ bool PathResolver::ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& 
   result.name = parsed.name;
   const Remembered* recalled = nullptr;
   if (Recall(parsed, result, recalled)) {
-    KeepSamePath(dosPath, parsed, *recalled, result);
+    // A path parsed as behind the last directory part ends in its last
+    // component, which is then a part of `dosPath`.
+    if (parsed.last) KeepSamePath(dosPath, parsed.name, *recalled, result);
     return true;
   }
   ResolveWalk(parsed, result);

@@ -47,7 +47,6 @@ struct ResolvedPath {
   DosError error = DosError::kNone;
   int hostErrno = 0;
   std::uint8_t drive = 0;  // 0 = A
-  std::string directory;   // the host directory that holds the last component
   std::string name;        // the last component as the DOS path gives it
   // The host name the last component resolved to, when an entry exists.
   std::optional<std::string> existing;
@@ -62,8 +61,17 @@ struct ResolvedPath {
   // The descriptor of `directory` when the machine holds one, else -1. It
   // stays open until the resolver's next Resolve or GiveUpDescriptors.
   int heldFd = -1;
+  // The device the last component names (DeviceOfPath), told whether or
+  // not the directory was found: such a path stands for the device, and
+  // the caller looks at no file of that name.
+  std::optional<DosDevice> device;
 
   bool DirectoryFound() const { return error == DosError::kNone && hostErrno == 0; }
+  // The host directory that holds the last component (empty when none was
+  // found). It is the resolver's own record of the directory, not a copy:
+  // it holds until the resolver's next Resolve.
+  const std::string& directory() const { return *directory_; }
+  void SetDirectory(const std::string& directory) { directory_ = &directory; }
   // Back to a fresh result; the strings keep their room.
   void Clear();
   // The host path of the existing entry, or of `name` when there is none.
@@ -78,6 +86,10 @@ struct ResolvedPath {
     const char* c_str() const { return name != nullptr ? name->c_str() : joined.c_str(); }
   };
   AtPathText AtPath() const;
+
+ private:
+  static const std::string& NoDirectory();
+  const std::string* directory_ = &NoDirectory();
 };
 
 // What a resolution looks up besides the directory part of a path.
@@ -107,15 +119,14 @@ class PathResolver {
   // index among its case variants.
   void LookUpAfterExactMiss(ResolvedPath& resolved);
 
+  // The look-up of the last component that Lookup::kEntry adds, for a
+  // caller that resolved the directory part first (to tell a device).
+  void LookUpEntry(ResolvedPath& resolved);
+
   // Looks the last component up in the directory's index alone (its exact
   // bytes among the names, else its case variants); for a caller that does
   // not need the entry's own stat when there is no such entry.
   void LookUpInIndex(ResolvedPath& resolved);
-
-  // The device the last component of `dosPath` stands for (DeviceOfPath).
-  static std::optional<DosDevice> DeviceOf(std::string_view dosPath) {
-    return DeviceOfPath(dosPath);
-  }
 
   // The host refused a descriptor for a DOS open or create: the held
   // directories are let go, and paths are resolved without holding any for
@@ -156,6 +167,8 @@ class PathResolver {
     bool last = false;
     // A directory component is a device name: DOS finds no such directory.
     bool deviceDirectory = false;
+    // The device the last component names.
+    std::optional<DosDevice> device;
     // The directory components; taken apart only when `walkKnown` (a path
     // in the directory of the last one parsed is not taken apart again).
     bool walkKnown = false;
@@ -177,18 +190,30 @@ class PathResolver {
   // A path whose directory part is the last one's costs a compare; others
   // are taken apart by ParseFully.
   Parsed Parse(std::string_view dosPath, std::string& relativeTo);
+  // The last component of a plain name behind the last directory part
+  // parsed; none for any other path.
+  std::optional<std::string_view> NameBehindLast(std::string_view dosPath) const;
+  // The common road: a path behind the last directory part, resolved from
+  // what that part is remembered to have reached (no Parsed is made).
+  // False when nothing valid is remembered for it.
+  bool RecallBehindLast(std::string_view dosPath, ResolvedPath& result);
   Parsed ParseFully(std::string_view dosPath, std::string& relativeTo) const;
   // The whole resolution of the directory part, remembered when it succeeds.
   void ResolveWalk(const Parsed& parsed, ResolvedPath& result);
   // The directory part from memory; false when nothing valid is remembered.
   bool Recall(const Parsed& parsed, ResolvedPath& result, const Remembered*& recalled);
+  // What `kept` reached, into `result`, when it still holds: the stamps of
+  // the directories found other than by their exact bytes are as they
+  // were, and the directory is the one the path first reached.
+  bool StillValid(const Remembered& kept, ResolvedPath& result);
   // Everything but the look-up of the last component; false when the
   // directory part was not found.
   bool ResolveDirectoryPart(std::string_view dosPath, ResolvedPath& result);
   // The same path as the last one Recall found in this step, while the
   // index's step stamps stay as they were: what it came to then.
   bool RecallSamePath(std::string_view dosPath, ResolvedPath& result) const;
-  void KeepSamePath(std::string_view dosPath, const Parsed& parsed, const Remembered& kept,
+  // `name` is the last component, a part of `dosPath`.
+  void KeepSamePath(std::string_view dosPath, std::string_view name, const Remembered& kept,
                     const ResolvedPath& result);
   void LookUpLast(ResolvedPath& result);
   // The last component among the case variants in the directory's index.
@@ -228,6 +253,7 @@ class PathResolver {
     std::size_t nameAt = 0;  // the last component in `source`
     std::size_t nameLength = 0;
     std::optional<DirectoryStamp> stamp;
+    std::optional<DosDevice> device;
   };
   SamePath samePath_;
   bool samePathKept_ = false;

@@ -31,6 +31,37 @@ std::map<std::string, std::string> HostTree(const ScriptedMachine& machine) {
   return files;
 }
 
+// What one call of a table came to: its error and, for an open or create
+// that succeeded, what 4400h told of the handle (closed again since).
+struct CallResult {
+  DosError error = DosError::kNone;
+  std::optional<std::uint16_t> deviceInfo;
+};
+
+CallResult MakeCall(Dos& dos, Call call, const char* path) {
+  switch (call) {
+    case Call::kOpen:
+    case Call::kCreate: {
+      const auto opened = call == Call::kOpen ? dos.Open(path, 0x02) : dos.Create(path, 0);
+      if (!opened) return CallResult{opened.error, std::nullopt};
+      const std::uint16_t info = dos.GetDeviceInfo(opened.value).value;
+      EXPECT_TRUE(dos.Close(opened.value));
+      return CallResult{DosError::kNone, info};
+    }
+    case Call::kDelete:
+      return CallResult{dos.Delete(path).error, std::nullopt};
+    case Call::kFind: {
+      std::array<std::uint8_t, kFindBufferSize> area{};
+      dos.SetTransferArea(area);
+      const DosError error = dos.FindFirst(path, 0).error;
+      // Only the test file or the file without extension is found.
+      while (error == DosError::kNone && dos.FindNext()) ADD_FAILURE() << "a second match";
+      return CallResult{error, std::nullopt};
+    }
+  }
+  return CallResult{};
+}
+
 struct NameCase {
   Call call;
   const char* path;
@@ -112,33 +143,10 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
                                                     seen.push_back(e);
                                                     return CriticalAction::kFail;
                                                   }});
-    Dos& dos = machine.dos();
-    std::optional<Handle> handle;
-    DosError error = DosError::kNone;
-    switch (c.call) {
-      case Call::kOpen:
-      case Call::kCreate: {
-        const auto opened = c.call == Call::kOpen ? dos.Open(c.path, 0x02) : dos.Create(c.path, 0);
-        error = opened.error;
-        if (opened) handle = opened.value;
-        break;
-      }
-      case Call::kDelete:
-        error = dos.Delete(c.path).error;
-        break;
-      case Call::kFind: {
-        std::array<std::uint8_t, kFindBufferSize> area{};
-        dos.SetTransferArea(area);
-        error = dos.FindFirst(c.path, 0).error;
-        // Only the test file or the file without extension is found.
-        while (error == DosError::kNone && dos.FindNext()) ADD_FAILURE() << "a second match";
-        break;
-      }
-    }
-    EXPECT_EQ(error, c.error);
-    if (handle) {
-      EXPECT_EQ(dos.GetDeviceInfo(*handle).value, c.deviceInfo);
-      EXPECT_TRUE(dos.Close(*handle));
+    const CallResult result = MakeCall(machine.dos(), c.call, c.path);
+    EXPECT_EQ(result.error, c.error);
+    if (result.deviceInfo) {
+      EXPECT_EQ(*result.deviceInfo, c.deviceInfo);
     }
     if (c.notReady != nullptr) {
       ASSERT_EQ(seen.size(), 1u);
@@ -153,6 +161,89 @@ TEST(DosNames, TrailingDotsAndDeviceNames) {
     EXPECT_EQ(HostTree(machine), expected);
     EXPECT_EQ(machine.host().OpenHandleCount(), 3u);
   }
+}
+
+// The calls of one operation, as the run-time makes them, with device names
+// and file names in turn: each call takes the path it is given for what it
+// names, whatever the call before it named.
+TEST(DosNames, DevicesAndFilesInTurnWithinOneOperation) {
+  constexpr std::uint16_t kDiskFileOnC = 0x0042;
+  constexpr std::uint16_t kNullDevice = 0x8084;
+  constexpr std::uint16_t kConsole = 0x80D3;
+  const struct {
+    Call call;
+    const char* path;
+    DosError error;
+    std::uint16_t deviceInfo;
+  } calls[] = {
+      {Call::kOpen, "C:\\TMP\\_T001.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kOpen, "C:\\TMP\\NUL.TMP", DosError::kNone, kNullDevice},
+      {Call::kOpen, "C:\\TMP\\NUL.TMP", DosError::kNone, kNullDevice},
+      {Call::kOpen, "C:\\TMP\\_T001.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kCreate, "C:\\TMP\\CON", DosError::kNone, kConsole},
+      {Call::kCreate, "C:\\TMP\\CON", DosError::kNone, kConsole},
+      {Call::kCreate, "C:\\TMP\\_T002.TMP", DosError::kNone, kDiskFileOnC},
+      {Call::kDelete, "C:\\TMP\\NUL.TMP", DosError::kAccessDenied, 0},
+      {Call::kFind, "C:\\TMP\\NUL.TMP", DosError::kNoMoreFiles, 0},
+      {Call::kFind, "C:\\TMP\\_T002.TMP", DosError::kNone, 0},
+      {Call::kDelete, "C:\\TMP\\_T002.TMP", DosError::kNone, 0},
+      {Call::kOpen, "C:\\TMP\\NUL.", DosError::kNone, kNullDevice},
+  };
+  ScriptedMachine machine;
+  machine.WriteFile("tmp/_T001.TMP", "data");
+  machine.WriteFile("tmp/nul.tmp", "a host file named like the device");
+  machine.WriteFile("tmp/con", "another");
+  const DosStep step(machine.dos());
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.path);
+    const CallResult result = MakeCall(machine.dos(), c.call, c.path);
+    EXPECT_EQ(result.error, c.error);
+    const bool opens = c.call == Call::kOpen || c.call == Call::kCreate;
+    EXPECT_EQ(result.deviceInfo, opens ? std::optional<std::uint16_t>(c.deviceInfo) : std::nullopt);
+  }
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/nul.tmp"),
+            "a host file named like the device");
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/con"), "another");
+  EXPECT_FALSE(std::filesystem::exists(machine.disk() / "tmp/_T002.TMP"));
+}
+
+// A directory found by case holds only while its parent keeps its stamp:
+// once the parent changes, the path is walked again, and a device's name
+// behind it is still the device.
+TEST(DosNames, ADeviceNameBehindADirectoryWalkedAgainIsTheDevice) {
+  constexpr std::uint16_t kNullDevice = 0x8084;
+  ScriptedMachine machine;
+  machine.WriteFile("tmp/_T001.TMP", "data");
+  machine.WriteFile("tmp/nul.tmp", "a host file named like the device");
+  Dos& dos = machine.dos();
+  EXPECT_EQ(MakeCall(dos, Call::kOpen, "C:\\TMP\\_T001.TMP").deviceInfo, 0x0042);
+  machine.WriteFile("unrelated", "");
+  EXPECT_EQ(MakeCall(dos, Call::kOpen, "C:\\TMP\\NUL.TMP").deviceInfo, kNullDevice);
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "tmp/nul.tmp"),
+            "a host file named like the device");
+}
+
+// A device's name is not a file's: no call looks for it among the names of
+// the directory, not even where a host file of that name in another case is
+// there to be found.
+TEST(DosNames, ADeviceNameIsNotLookedForAmongTheDirectorysNames) {
+  ScriptedMachine machine;
+  machine.WriteFile("TMP/nul.tmp", "a host file named like the device");
+  Dos& dos = machine.dos();
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  const std::uint64_t scans = machine.host().directoryIndex().scans();
+  const auto created = dos.Create("C:\\TMP\\NUL.TMP", 0);
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(dos.Close(created.value));
+  const auto opened = dos.Open("C:\\TMP\\NUL.TMP", 0x02);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(dos.Close(opened.value));
+  EXPECT_EQ(dos.Delete("C:\\TMP\\NUL.TMP").error, DosError::kAccessDenied);
+  EXPECT_EQ(dos.FindFirst("C:\\TMP\\NUL.TMP", 0).error, DosError::kNoMoreFiles);
+  EXPECT_EQ(machine.host().directoryIndex().scans(), scans);
+  EXPECT_EQ(testing::ReadHostFile(machine.disk() / "TMP/nul.tmp"),
+            "a host file named like the device");
 }
 
 TEST(DosNames, TheNullDeviceSwallowsWritesAndReadsNothing) {

@@ -37,9 +37,12 @@ TEST(IsVisibleDosName, ShowsOnlyValidEightThreeNames) {
     const char* name;
     bool visible;
   } cases[] = {
-      {"_T001.TMP", true},  {"_t001.tmp", true}, {"README", true},    {"ABCDEFGH.IJK", true},
-      {"ABCDEFGHI", false}, {"A.TEXT", false},   {".profile", false}, {"A.", false},
-      {"A B.TXT", false},   {"A+B.TXT", false},  {"A.B.C", false},    {"WILD*.TMP", false},
+      {"_T001.TMP", true},     {"_t001.tmp", true}, {"README", true},     {"ABCDEFGH.IJK", true},
+      {"ABCDEFGHI", false},    {"A.TEXT", false},   {".profile", false},  {"A.", false},
+      {"A B.TXT", false},      {"A+B.TXT", false},  {"A.B.C", false},     {"WILD*.TMP", false},
+      {"A.B", true},           {"", false},         {"NAME?.TMP", false}, {"TAB\tX", false},
+      {"ABCDEFGHI.TX", false},  // twelve characters, but nine before the dot
+      {"A..B", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsVisibleDosName(c.name), c.visible) << c.name;
 }
