@@ -162,7 +162,7 @@ SearchStart DirectorySearches::First(const ResolvedPath& resolved, std::uint16_t
     // search reports it), and a delete later in the same operation may go
     // by what it tells of a regular file.
     const std::string& from = resolved.heldFd >= 0 ? resolved.name : exact;
-    struct stat exactInfo {};
+    struct stat exactInfo;  // filled by fstatat, read only when it succeeded
     if (::fstatat(resolved.At(), from.c_str(), &exactInfo, AT_SYMLINK_NOFOLLOW) == 0) {
       index.KeepStepEntry(exact, exactInfo);
       return FirstExact(resolved, attributes, exactInfo);

@@ -18,8 +18,7 @@ DirectoryStamp StampFrom(const struct stat& info) {
 DirectoryIndex::DirectoryIndex(ChangeNotice notice, WatchOpening opening)
     : watch_(notice == ChangeNotice::kWatch, opening) {}
 
-DirectoryIndex::Known& DirectoryIndex::Look(const std::string& directory) {
-  if (lookedLayout_ == layout_ && lookedPath_ == directory) return looked_;
+DirectoryIndex::Known& DirectoryIndex::LookUp(const std::string& directory) {
   const auto watched = watched_.find(directory);
   const auto listed = listings_.find(directory);
   looked_.watched = watched == watched_.end() ? nullptr : &*watched;
@@ -99,8 +98,7 @@ void DirectoryIndex::ForgetBelow(const std::string& path) {
   }
 }
 
-void DirectoryIndex::Refresh() {
-  if (stepDepth_ > 0 && refreshedInStep_) return;
+void DirectoryIndex::TakeReports() {
   refreshedInStep_ = stepDepth_ > 0;
   watch_.Drain([this](int watch, WatchEvent event, std::string_view name, bool isDirectory) {
     WatchReported(watch, event, name, isDirectory);
@@ -154,9 +152,9 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
     large_.clear();
     return;
   }
-  const auto number = watchedByNumber_.find(watch);
-  if (number == watchedByNumber_.end()) return;
-  WatchedEntry& entry = *number->second;
+  WatchedEntry* const reported = WatchedNumbered(watch);
+  if (reported == nullptr) return;
+  WatchedEntry& entry = *reported;
   if (event == WatchEvent::kGone) {
     ForgetBelow(std::string(entry.first));
     return;
@@ -164,10 +162,16 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   // Only entries below this directory are forgotten here, so the entry
   // stays where it is.
   const std::string& directory = entry.first;
-  if (isDirectory || event == WatchEvent::kEntryRemoved) {
+  const std::string_view parent =
+      directory == "/" ? std::string_view() : std::string_view(directory);
+  // A path longer than every watched one has none at or below it (as
+  // ForgetBelow would find): the path of a file removed from a watched
+  // directory mostly is, and is then not made.
+  if ((isDirectory || event == WatchEvent::kEntryRemoved) &&
+      parent.size() + 1 + name.size() <= longestWatched_) {
     // Made in the index's own string, whose room stays from event to event.
     std::string& below = belowPath_;
-    below.assign(directory == "/" ? std::string_view() : std::string_view(directory));
+    below.assign(parent);
     below += '/';
     below += name;
     ForgetBelow(below);
@@ -188,33 +192,19 @@ void DirectoryIndex::WatchReported(int watch, WatchEvent event, std::string_view
   listing.stamp = Stamp{w.device, w.inode, 0, 0, w.changes};
 }
 
-void DirectoryIndex::EndStep() {
-  if (stepDepth_ > 0) --stepDepth_;
-  if (stepDepth_ == 0) ForgetStepStamps();
-}
-
-void DirectoryIndex::KeepStepEntry(const std::string& hostPath, const struct stat& info) {
+void DirectoryIndex::KeepStepEntry(std::string& hostPath, const struct stat& info) {
   if (stepDepth_ == 0 || !S_ISREG(info.st_mode)) return;
-  stepEntryPath_.assign(hostPath);
+  stepEntryPath_.swap(hostPath);
   stepEntry_ = info;
   stepEntryKept_ = true;
 }
 
 std::optional<struct stat> DirectoryIndex::TakeStepEntry(const std::string& hostPath) {
-  std::optional<struct stat> taken;
-  if (stepEntryKept_ && stepEntryPath_ == hostPath) taken = stepEntry_;
-  stepEntryKept_ = false;
-  return taken;
+  if (!std::exchange(stepEntryKept_, false) || stepEntryPath_ != hostPath) return std::nullopt;
+  return stepEntry_;
 }
 
-void DirectoryIndex::ForgetStepEntries(const std::string& directory) {
-  stepEntryKept_ = false;
-  if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
-}
-
-void DirectoryIndex::ForgetStepStamp(const std::string& directory) {
-  ForgetStepEntries(directory);
-  ++stepStampsEpoch_;
+void DirectoryIndex::DropStepStamp(const std::string& directory) {
   // A directory is kept at most once: its place goes to the last one kept.
   for (std::size_t at = 0; at < stepStampsKept_; ++at) {
     if (stepStamps_[at].first != directory) continue;
@@ -240,7 +230,12 @@ std::optional<DirectoryStamp> DirectoryIndex::StepStamp(const std::string& direc
   }
   // StampOf only drops stamps kept for the step: `directory` still has none.
   const std::optional<Stamp> stamp = StampOf(directory);
-  if (stamp) KeepStepStamp(directory, *stamp);
+  // A stamp from the watch needs no keeping: it is the count of changes
+  // reported, which only a Refresh moves on, and a step refreshes once, at
+  // its first answer, unless its stamps are all dropped. The reports that
+  // Refresh takes in drop the step's stamp of the directory they are about
+  // (and so move stepStampsEpoch on), as keeping it would have needed.
+  if (stamp && !stamp->FromWatch()) KeepStepStamp(directory, *stamp);
   return stamp;
 }
 

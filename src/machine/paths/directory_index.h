@@ -41,7 +41,7 @@ inline constexpr std::int64_t kLargeDirectorySize =
 // What tells one state of a host directory from the next: the directory
 // itself (device, inode) and its modification time.
 // For a watched directory the time is not asked for: the count of changes
-// reported for it stands in its place.
+// reported for it stands in its place (at least 1; 0 in a stamp from stat).
 struct DirectoryStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -49,6 +49,7 @@ struct DirectoryStamp {
   std::int64_t nanoseconds = 0;
   std::uint64_t changes = 0;
   bool operator==(const DirectoryStamp&) const = default;
+  bool FromWatch() const { return changes != 0; }
 };
 
 // The stamp of a directory from what stat told of it.
@@ -74,7 +75,10 @@ class DirectoryIndex {
   // per operation, and before every such answer outside one. An operation
   // that goes by exact names alone leaves the reports queued for the next
   // one that asks.
-  void Refresh();
+  void Refresh() {
+    if (stepDepth_ > 0 && refreshedInStep_) return;
+    TakeReports();
+  }
 
   // Names of `directory` equal to `name` ignoring case. With
   // `directoriesOnly`, only entries that are directories. `known` is the
@@ -104,7 +108,10 @@ class DirectoryIndex {
   // directories' descriptors) and goes on with stamps and probes by path
   // for the rest of the run. False when it held none.
   bool GiveUpDescriptors();
-  void EndStep();
+  void EndStep() {
+    if (stepDepth_ > 0) --stepDepth_;
+    if (stepDepth_ == 0) ForgetStepStamps();
+  }
   void ForgetStepStamps() {
     ++stepStampsEpoch_;
     stepStampsKept_ = 0;
@@ -112,7 +119,11 @@ class DirectoryIndex {
     stepProbe_.reset();
     refreshedInStep_ = false;
   }
-  void ForgetStepStamp(const std::string& directory);
+  void ForgetStepStamp(const std::string& directory) {
+    ForgetStepEntries(directory);
+    ++stepStampsEpoch_;
+    if (stepStampsKept_ > 0) DropStepStamp(directory);
+  }
   // Changes whenever a stamp kept for the step is dropped, and
   // when the outermost step ends: while it stays the same within a step,
   // StepStamp gives every directory it has answered for the same answer.
@@ -120,8 +131,10 @@ class DirectoryIndex {
   bool InStep() const { return stepDepth_ > 0; }
   // What lstat told of a regular file at `hostPath` earlier in this step,
   // kept for one later call of the same step that needs only its type and
-  // mode bits (the machine's own creates and deletes drop it).
-  void KeepStepEntry(const std::string& hostPath, const struct stat& info);
+  // mode bits (the machine's own creates and deletes drop it). The index
+  // takes `hostPath`'s string for its own, and leaves its last one there
+  // (whose content then means nothing), so that no path is copied.
+  void KeepStepEntry(std::string& hostPath, const struct stat& info);
   std::optional<struct stat> TakeStepEntry(const std::string& hostPath);
   // The stamp of `directory`: the one taken earlier in this step, or a new
   // one (one stat).
@@ -167,6 +180,9 @@ class DirectoryIndex {
     // is looked up by it.
     std::unordered_map<std::string, std::vector<std::size_t>> byDosForm;
     bool dosFormsMade = false;
+    // Counts the entries added: a name found missing from the listing stays
+    // missing until one is (see NoMatch).
+    std::uint64_t added = 0;
   };
 
   // A directory being watched: which one it is and how often it changed.
@@ -188,12 +204,28 @@ class DirectoryIndex {
   // ask about one directory: the last answer serves again, without a
   // look-up by its path, until a watch entry or a listing is made or
   // forgotten (see LayoutChanged).
-  Known& Look(const std::string& directory);
+  Known& Look(const std::string& directory) {
+    // The common answer inline, the look-up by path out of line.
+    if (lookedLayout_ == layout_ && lookedPath_ == directory) return looked_;
+    return LookUp(directory);
+  }
+  Known& LookUp(const std::string& directory);
   // Look for the directory of a watch entry: while Look's last answer holds
   // that very entry, it serves without comparing the path.
   Known& LookWatched(WatchedEntry& entry) {
     if (lookedLayout_ == layout_ && looked_.watched == &entry) return looked_;
     return Look(entry.first);
+  }
+  // The watch entry of watch number `watch`, or nullptr. The reports mostly
+  // concern the directory Look answered for last: its entry serves without
+  // a search by number while Look's answer holds.
+  WatchedEntry* WatchedNumbered(int watch) {
+    if (lookedLayout_ == layout_ && looked_.watched != nullptr &&
+        looked_.watched->second.watch == watch) {
+      return looked_.watched;
+    }
+    const auto number = watchedByNumber_.find(watch);
+    return number == watchedByNumber_.end() ? nullptr : number->second;
   }
   // Every change to which directories have a watch entry or a listing
   // passes here: it ends what Look remembered.
@@ -213,9 +245,21 @@ class DirectoryIndex {
   void NoteOwnChange(const Listing& listing, std::string_view name);
   // True when the watch's report on `name` in `listing` is the first one of
   // that name since the own change noted last; every report ends the note.
-  bool TakeOwnChange(const Listing& listing, std::string_view name);
+  bool TakeOwnChange(const Listing& listing, std::string_view name) {
+    // The first report of the name after the note: the machine's own
+    // change, or a change another process made to the name before it, which
+    // the own change has superseded. Either way the listing shows the name
+    // as it is.
+    const bool own = ownChange_.listing == &listing && ownChange_.name == name;
+    // Any report ends it: a later report of the same name is another change.
+    ownChange_.listing = nullptr;
+    return own;
+  }
 
   Listing* Current(const std::string& directory, const Stamp* known = nullptr);
+  // Current when `directory` has no listing taken at `stamp` (`found` is
+  // the one it has, or nullptr): the listing read again, or none.
+  Listing* ListingAnew(const std::string& directory, const Stamp& stamp, Listing* found);
   // Reads the listing of `directory`; none when it holds more entries than
   // are worth keeping (then its names are probed one by one) or cannot be
   // read.
@@ -231,6 +275,8 @@ class DirectoryIndex {
   // The directories of a directory too large to list whose DOS form is
   // `dosName`, read in one pass that keeps only those.
   std::vector<std::string> ScanForDosForm(const std::string& directory, std::string_view dosName);
+  // Refresh's work when it has any: what the watch reported, taken in.
+  void TakeReports();
   void WatchReported(int watch, WatchEvent event, std::string_view name, bool isDirectory);
   void ForgetWatches();
   void WatchAncestors(const std::string& directory);
@@ -250,7 +296,12 @@ class DirectoryIndex {
   // Keeps the step's stamp of `directory`, which has none kept yet.
   void KeepStepStamp(const std::string& directory, const Stamp& stamp);
   // What the step kept of the entries and probes in `directory`, dropped.
-  void ForgetStepEntries(const std::string& directory);
+  void ForgetStepEntries(const std::string& directory) {
+    stepEntryKept_ = false;
+    if (stepProbe_ && stepProbe_->directory == directory) stepProbe_.reset();
+  }
+  // The stamp kept for `directory` in this step, if any, dropped.
+  void DropStepStamp(const std::string& directory);
   // After the machine's own change in `directory`: the listing to bring up
   // to date, or nullptr when there is none to keep.
   Listing* ListingAfterOwnChange(const std::string& directory);
@@ -292,6 +343,18 @@ class DirectoryIndex {
   bool stepEntryKept_ = false;
   std::string belowPath_;                // WatchReported's path of an entry that changed
   std::vector<std::uint32_t> sameCase_;  // CaseVariants' indexes of one name
+  // The name CaseVariants last found in no case in a listing. It stays
+  // missing while that listing is the same (the layout has not changed,
+  // which every listing read, replaced or dropped changes) and has had no
+  // entry added: an operation mostly asks about a new name twice before it
+  // makes it.
+  struct NoMatch {
+    const Listing* listing = nullptr;
+    std::uint64_t layout = 0;
+    std::uint64_t added = 0;
+    std::string name;
+  };
+  NoMatch noMatch_;
   // The case variants of one name probed in a large directory in this step.
   struct StepProbed {
     std::string directory;

@@ -22,16 +22,6 @@ constexpr std::size_t kListingLimit = kLargeDirectoryEntries;
 // holds files open.
 constexpr std::size_t kOwnFilesRoom = 256;
 
-// FNV-1a over the name with a-z taken as A-Z.
-std::uint64_t UpperHash(std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-    hash = (hash ^ byte) * 0x100000001b3ULL;
-  }
-  return hash;
-}
-
 }  // namespace
 
 void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upperHash) {
@@ -42,12 +32,13 @@ void DirectoryIndex::AddEntry(Listing& listing, Entry entry, std::uint64_t upper
     if (!form.empty()) listing.byDosForm[form].push_back(index);
   }
   listing.entries.push_back(std::move(entry));
+  ++listing.added;
 }
 
 void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind kind) {
   // A name already listed is not listed twice (the machine's own create is
   // noted at once and reported by the watch again).
-  const std::uint64_t hash = UpperHash(name);
+  const std::uint64_t hash = UpperNameHash(name);
   bool listed = false;
   listing.byUpper.ForEach(hash, [&](std::uint32_t index) {
     const Entry& entry = listing.entries[index];
@@ -60,7 +51,7 @@ void DirectoryIndex::AddName(Listing& listing, std::string_view name, EntryKind 
 }
 
 void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
-  listing.byUpper.EraseIf(UpperHash(name), [&](std::uint32_t index) {
+  listing.byUpper.EraseIf(UpperNameHash(name), [&](std::uint32_t index) {
     Entry& entry = listing.entries[index];
     if (entry.name != name) return false;
     entry.removed = true;
@@ -71,7 +62,7 @@ void DirectoryIndex::RemoveName(Listing& listing, std::string_view name) {
 void DirectoryIndex::SameIgnoringCase(const Listing& listing, std::string_view name,
                                       std::vector<std::uint32_t>& indexes) {
   indexes.clear();
-  listing.byUpper.ForEach(UpperHash(name), [&](std::uint32_t index) {
+  listing.byUpper.ForEach(UpperNameHash(name), [&](std::uint32_t index) {
     const Entry& entry = listing.entries[index];
     if (!entry.removed && EqualIgnoringCase(entry.name, name)) indexes.push_back(index);
   });
@@ -80,24 +71,32 @@ void DirectoryIndex::SameIgnoringCase(const Listing& listing, std::string_view n
 
 DirectoryIndex::Listing* DirectoryIndex::Current(const std::string& directory, const Stamp* known) {
   Refresh();
-  const std::optional<Stamp> stamp =
-      known != nullptr ? std::optional<Stamp>(*known) : StepStamp(directory);
-  if (!stamp) {
-    EraseListing(directory);
-    return nullptr;
+  std::optional<Stamp> taken;
+  if (known == nullptr) {
+    taken = StepStamp(directory);
+    if (!taken) {
+      EraseListing(directory);
+      return nullptr;
+    }
+    known = &*taken;
   }
   Listing* const found = Look(directory).listing;
-  if (found != nullptr && found->stamp == *stamp) return found;
+  if (found != nullptr && found->stamp == *known) return found;
+  return ListingAnew(directory, *known, found);
+}
+
+DirectoryIndex::Listing* DirectoryIndex::ListingAnew(const std::string& directory,
+                                                     const Stamp& stamp, Listing* found) {
   // A directory found too large to list stays so while it is the same
   // directory: its names are probed, which gives the same answers whatever
   // its size, and listing it again to learn that it is still large would
   // cost the scan that probing saves.
   if (const auto large = large_.find(directory); large != large_.end() &&
-                                                 large->second.stamp.device == stamp->device &&
-                                                 large->second.stamp.inode == stamp->inode) {
+                                                 large->second.stamp.device == stamp.device &&
+                                                 large->second.stamp.inode == stamp.inode) {
     return nullptr;
   }
-  std::optional<Listing> listing = ReadListing(directory, *stamp);
+  std::optional<Listing> listing = ReadListing(directory, stamp);
   if (!listing) {
     EraseListing(directory);
     return nullptr;
@@ -176,7 +175,20 @@ std::vector<std::string> DirectoryIndex::CaseVariants(const std::string& directo
     if (large_.contains(directory)) return StepProbe(directory, name, directoriesOnly);
     return names;
   }
+  // A name found missing from this very listing as it is still is.
+  NoMatch& missing = noMatch_;
+  if (missing.listing == listing && missing.layout == layout_ && missing.added == listing->added &&
+      missing.name == name) {
+    return names;
+  }
   SameIgnoringCase(*listing, name, sameCase_);
+  if (sameCase_.empty()) {
+    missing.listing = listing;
+    missing.layout = layout_;
+    missing.added = listing->added;
+    missing.name.assign(name);
+    return names;
+  }
   for (std::uint32_t index : sameCase_) {
     Entry& entry = listing->entries[index];
     if (directoriesOnly && !IsDirectory(directory, entry)) continue;
@@ -252,16 +264,6 @@ DirectoryIndex::Listing* DirectoryIndex::ListingAfterOwnChange(const std::string
 void DirectoryIndex::NoteOwnChange(const Listing& listing, std::string_view name) {
   ownChange_.listing = &listing;
   ownChange_.name.assign(name);
-}
-
-bool DirectoryIndex::TakeOwnChange(const Listing& listing, std::string_view name) {
-  // The first report of the name after the note: the machine's own change,
-  // or a change another process made to the name before it, which the own
-  // change has superseded. Either way the listing shows the name as it is.
-  const bool own = ownChange_.listing == &listing && ownChange_.name == name;
-  // Any report ends it: a later report of the same name is another change.
-  ownChange_.listing = nullptr;
-  return own;
 }
 
 void DirectoryIndex::NoteCreated(const std::string& directory, const std::string& name) {

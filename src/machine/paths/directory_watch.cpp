@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +25,6 @@ namespace {
 #if defined(__linux__)
 constexpr std::uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-
-constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
 
 // File systems where another machine may change a directory without the
 // kernel here hearing of it.
@@ -180,42 +177,12 @@ void DirectoryWatch::Unwatch(int watch) {
 #endif
 }
 
-void DirectoryWatch::Drain(
-    const std::function<void(int watch, WatchEvent event, std::string_view name, bool isDirectory)>&
-        handle) {
-#if defined(__linux__)
-  if (fd_ < 0) return;
-  alignas(inotify_event) std::array<char, 16384> buffer;
+std::size_t DirectoryWatch::ReadQueue(std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    // A read hands over every queued event that fits; when the largest
-    // event would still have fitted, the queue was empty behind the last
-    // one, and what comes later is read at the next call.
-    const bool drained = static_cast<std::size_t>(got) + kLargestEvent <= buffer.size();
-    for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
-      inotify_event event;
-      std::memcpy(&event, buffer.data() + at, sizeof event);
-      const std::string_view name =
-          event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view{};
-      at += sizeof event + event.len;
-      const bool isDirectory = (event.mask & IN_ISDIR) != 0;
-      if ((event.mask & IN_Q_OVERFLOW) != 0) {
-        handle(-1, WatchEvent::kOverflow, {}, false);
-      } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
-        handle(event.wd, WatchEvent::kEntryAdded, name, isDirectory);
-      } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
-        handle(event.wd, WatchEvent::kEntryRemoved, name, isDirectory);
-      } else if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
-        handle(event.wd, WatchEvent::kGone, {}, false);
-      }
-    }
-    if (drained) return;
+    return got <= 0 ? 0 : static_cast<std::size_t>(got);
   }
-#else
-  static_cast<void>(handle);
-#endif
 }
 
 }  // namespace morvalen::machine

@@ -6,9 +6,17 @@
 // falls back to stamps.
 #pragma once
 
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
+#include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,17 +62,58 @@ class DirectoryWatch {
   // has ended, so whoever waits for this process does not wait for that.
   void CloseAfterExit() noexcept;
 
-  // Hands every event that has come since the last call to `handle`, in
-  // order (one read of the queue when nothing has happened).
-  void Drain(const std::function<void(int watch, WatchEvent event, std::string_view name,
-                                      bool isDirectory)>& handle);
+  // Hands every event that has come since the last call to
+  // `handle(watch, event, name, isDirectory)`, in order (one read of the
+  // queue when nothing has happened). A template, so that the handler is
+  // called directly.
+  template <typename Handle>
+  void Drain(Handle&& handle);
 
  private:
   void Open();
+  // One read of the queue into `buffer`: the bytes read, 0 when none was
+  // queued (or the read failed).
+  std::size_t ReadQueue(std::span<char> buffer);
 
   int fd_ = -1;
   bool wanted_ = false;  // enabled, and not yet tried to open
   bool everWatched_ = false;
 };
+
+template <typename Handle>
+void DirectoryWatch::Drain(Handle&& handle) {
+#if defined(__linux__)
+  if (fd_ < 0) return;
+  constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+  alignas(inotify_event) std::array<char, 16384> buffer;
+  for (;;) {
+    const std::size_t got = ReadQueue(buffer);
+    if (got == 0) return;
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer.data() + at, sizeof event);
+      const std::string_view name =
+          event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view{};
+      at += sizeof event + event.len;
+      const bool isDirectory = (event.mask & IN_ISDIR) != 0;
+      if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        handle(-1, WatchEvent::kOverflow, std::string_view{}, false);
+      } else if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+        handle(event.wd, WatchEvent::kEntryAdded, name, isDirectory);
+      } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+        handle(event.wd, WatchEvent::kEntryRemoved, name, isDirectory);
+      } else if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+        handle(event.wd, WatchEvent::kGone, std::string_view{}, false);
+      }
+    }
+    // A read hands over every queued event that fits; when the largest
+    // event would still have fitted, the queue was empty behind the last
+    // one, and what comes later is read at the next call.
+    if (got + kLargestEvent <= buffer.size()) return;
+  }
+#else
+  static_cast<void>(handle);
+#endif
+}
 
 }  // namespace morvalen::machine

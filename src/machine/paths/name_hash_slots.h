@@ -7,9 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace morvalen::machine {
+
+// A hash of `name` with a-z taken as A-Z: names equal ignoring the case of
+// those letters hash alike (any other byte counts as it is).
+std::uint64_t UpperNameHash(std::string_view name);
 
 class NameHashSlots {
  public:

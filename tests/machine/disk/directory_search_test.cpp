@@ -103,6 +103,48 @@ TEST_F(DirectorySearch, FillsTheTransferArea) {
   for (std::size_t i = kFindNameOffset + 10; i < kFindBufferSize; ++i) EXPECT_EQ(area[i], 0) << i;
 }
 
+// The area begins with the state a search goes on from: the drive (1 for
+// A:), the pattern as an eleven-byte blank-padded name and extension, the
+// attributes, the entry's place in the search and the search's number.
+TEST_F(DirectorySearch, TheAreaKeepsTheSearchStateBeforeTheEntry) {
+  Dos& dos = machine.dos();
+  const struct {
+    const char* pattern;
+    std::uint16_t attributes;
+    const char* state;  // the pattern bytes, 1 to 11
+  } cases[] = {
+      {"C:\\TMP\\_T001.TMP", 0, "_T001   TMP"}, {"c:\\tmp\\_t002.tmp", 0x06, "_T002   TMP"},
+      {"C:\\TMP\\README", 0, "README     "},    {"C:\\TMP\\_T00?.T*", 0x16, "_T00?   T* "},
+      {"C:\\TMP\\*.*", 0x10, "*       *  "},
+  };
+  std::uint32_t lastId = 0;
+  for (const auto& c : cases) {
+    std::array<std::uint8_t, kFindBufferSize> area;
+    area.fill(0xEE);
+    dos.SetTransferArea(area);
+    ASSERT_TRUE(dos.FindFirst(c.pattern, c.attributes)) << c.pattern;
+    EXPECT_EQ(area[0], 3) << c.pattern;
+    EXPECT_EQ(std::string(area.begin() + 1, area.begin() + 12), c.state) << c.pattern;
+    EXPECT_EQ(area[12], c.attributes) << c.pattern;
+    EXPECT_EQ(area[13] | area[14] << 8, 0) << c.pattern;
+    const std::uint32_t id =
+        static_cast<std::uint32_t>(area[15] | area[16] << 8 | area[17] << 16 | area[18] << 24);
+    EXPECT_GT(id, lastId) << c.pattern;  // a new number for each search
+    lastId = id;
+    EXPECT_EQ(area[19], 0) << c.pattern;
+    EXPECT_EQ(area[20], 0) << c.pattern;
+  }
+  // 4Fh keeps the state and counts the place on.
+  std::array<std::uint8_t, kFindBufferSize> area{};
+  dos.SetTransferArea(area);
+  ASSERT_TRUE(dos.FindFirst("C:\\TMP\\*.TMP", 0));
+  const std::array<std::uint8_t, kFindBufferSize> first = area;
+  ASSERT_TRUE(dos.FindNext());
+  EXPECT_TRUE(std::equal(area.begin(), area.begin() + 13, first.begin()));
+  EXPECT_EQ(area[13] | area[14] << 8, 1);
+  EXPECT_TRUE(std::equal(area.begin() + 15, area.begin() + 21, first.begin() + 15));
+}
+
 // Each found file shows its own modification date and time, also when one
 // search follows another for files of different times.
 TEST_F(DirectorySearch, EachFileShowsItsOwnDateAndTime) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace morvalen::machine {
@@ -77,6 +78,47 @@ TEST(NameHashSlots, EraseIfDropsEveryMatchUnderTheHashAndNoOther) {
   EXPECT_EQ(Found(slots, 2), (std::vector<std::uint32_t>{2, 5, 8, 11}));
   EXPECT_EQ(slots.size(), 9U);
   EXPECT_TRUE(Found(slots, 5).empty());
+}
+
+TEST(UpperNameHash, TwoBytesHashAlikeExactlyWhenTheyAreEqualIgnoringTheCaseOfAToZ) {
+  // Every pair of byte values, at places in the first word, at its end, in
+  // the second word and in a last word of its own, of names of several
+  // lengths: the case is folded for a-z alone (not for '@'/'`', '['/'{',
+  // nor for bytes with the top bit set).
+  const auto upper = [](unsigned byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; };
+  const struct {
+    std::string name;
+    std::size_t at;
+  } cases[] = {{"x", 0},
+               {"_T001.TMP", 0},
+               {"_T001.TMP", 7},
+               {"_T001.TMP", 8},
+               {"record-file-scratch", 12},
+               {"record-file-scratch-sp", 15}};
+  for (const auto& c : cases) {
+    std::vector<std::uint64_t> hashes(256);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      std::string name = c.name;
+      name[c.at] = static_cast<char>(byte);
+      hashes[byte] = UpperNameHash(name);
+    }
+    for (unsigned a = 0; a < 256; ++a) {
+      for (unsigned b = 0; b < 256; ++b) {
+        ASSERT_EQ(hashes[a] == hashes[b], upper(a) == upper(b))
+            << c.name << " at " << c.at << ": " << a << " and " << b;
+      }
+    }
+  }
+}
+
+TEST(UpperNameHash, NamesOfDifferentLengthsOrOrderHashApart) {
+  // The zero bytes that fill the last word do not make a name the same as
+  // a longer one, and the words are not taken in any order.
+  EXPECT_NE(UpperNameHash("AB"), UpperNameHash(std::string("AB\0", 3)));
+  EXPECT_NE(UpperNameHash("ABCDEFGH"), UpperNameHash(std::string("ABCDEFGH\0", 9)));
+  EXPECT_NE(UpperNameHash("ABCDEFGHIJKLMNOP"), UpperNameHash("IJKLMNOPABCDEFGH"));
+  EXPECT_EQ(UpperNameHash("record-file-SCRATCH.dat"), UpperNameHash("RECORD-FILE-scratch.DAT"));
+  EXPECT_NE(UpperNameHash(""), UpperNameHash(std::string("\0", 1)));
 }
 
 }  // namespace

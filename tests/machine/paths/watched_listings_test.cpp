@@ -37,5 +37,26 @@ TEST(WatchedListing, TakesInANameMadeAfterItWasReadWithoutReadingAgain) {
   EXPECT_EQ(index.scans(), scans);
 }
 
+// A watched directory removed after its entry was last looked at: the
+// reports of its end (its own removal, then the end of its watch) forget it
+// once, and the later ones find nothing left of it.
+TEST(WatchedListing, ADirectoryRemovedAfterItWasLookedAtIsForgotten) {
+  const testing::TemporaryDirectory directory;
+  const fs::path gone = directory.path() / "GONE";
+  fs::create_directory(gone);
+  DirectoryIndex index(ChangeNotice::kWatch);
+  const std::optional<DirectoryStamp> first = index.StampOf(gone.string());
+  ASSERT_TRUE(first);
+  if (!first->FromWatch()) GTEST_SKIP() << "no watch on this host";
+  EXPECT_EQ(index.StampOf(gone.string()), first);
+  fs::remove(gone);
+  EXPECT_FALSE(index.StampOf(gone.string()));
+  fs::create_directory(gone);
+  const std::optional<DirectoryStamp> again = index.StampOf(gone.string());
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->FromWatch());
+  EXPECT_EQ(index.StampOf(gone.string()), again);
+}
+
 }  // namespace
 }  // namespace morvalen::machine
