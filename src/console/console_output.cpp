@@ -178,7 +178,7 @@ void WriteToScreen(Runtime& rt, std::uint8_t byte) {
 void WriteStdoutByte(machine::Dos& dos, std::uint8_t byte) {
   const std::array<std::uint8_t, 1> one{byte};
   // One byte per call; the result is not examined (a full disk loses output).
-  static_cast<void>(dos.Write(1, one));
+  [[maybe_unused]] const auto written = dos.Write(1, one);
 }
 
 void WriteToStdout(ConsoleState& c, machine::Dos& dos, std::uint8_t byte) {
@@ -248,18 +248,25 @@ void ConsoleWriteText(Runtime& rt, std::span<const std::uint8_t> bytes) {
   }
   if (RouteOf(c) == Route::kStdout) {
     // Writing to standard output changes nothing the route depends on, so
-    // it holds for the whole text: each byte is written as it comes.
+    // it holds for the whole text: each byte is written as it comes. DOS
+    // does not see the console's state, so the column is counted here and
+    // stored when a control byte needs it and at the end.
     machine::Dos& dos = rt.dos();
+    std::uint8_t column = c.streamColumn;
     for (const std::uint8_t& b : bytes) {
       if (b >= 0x20) {
         // One byte per call, written from where it lies in the text; the
-        // result is not examined (a full disk loses output).
-        static_cast<void>(dos.Write(1, std::span<const std::uint8_t>(&b, 1)));
-        ++c.streamColumn;
+        // result is not examined (a full disk loses output). (Held in a
+        // named constant: a discarded result is stored to the stack first.)
+        [[maybe_unused]] const auto written = dos.Write(1, std::span<const std::uint8_t>(&b, 1));
+        ++column;
       } else {
+        c.streamColumn = column;
         WriteToStdout(c, dos, b);
+        column = c.streamColumn;
       }
     }
+    c.streamColumn = column;
     return;
   }
   for (std::uint8_t b : bytes) ConsoleWriteChar(rt, b);

@@ -24,12 +24,15 @@ class NumberItem {
     // The magnitude in 32 bits unsigned, so -2147483648 needs no special case.
     std::uint32_t magnitude =
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    buffer_[--first_] = ' ';
+    // Counted in a local and stored once: the digits are written by it.
+    std::size_t first = buffer_.size();
+    buffer_[--first] = ' ';
     do {
-      buffer_[--first_] = static_cast<std::uint8_t>('0' + magnitude % 10);
+      buffer_[--first] = static_cast<std::uint8_t>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude != 0);
-    buffer_[--first_] = value < 0 ? '-' : ' ';
+    buffer_[--first] = value < 0 ? '-' : ' ';
+    first_ = first;
   }
   std::span<const std::uint8_t> bytes() const {
     return std::span<const std::uint8_t>(buffer_).subspan(first_);
@@ -37,7 +40,7 @@ class NumberItem {
 
  private:
   std::array<std::uint8_t, 12> buffer_;
-  std::size_t first_ = buffer_.size();
+  std::size_t first_;  // the first byte of the text
 };
 
 void WriteSeparator(Runtime& rt, Separator separator) {

@@ -1,7 +1,7 @@
 // SpareTextMemory: the host memory of the last long text given back, kept
-// for the next long text. A run in a long directory makes and releases a
-// long name for every file; with the memory kept, each name takes it again
-// instead of asking the host for new memory.
+// for the next long text. A run whose directory is longer than a text object
+// holds makes and releases a long name for every file; with the memory kept,
+// each name takes it again instead of asking the host for new memory.
 #pragma once
 
 #include <cstddef>

@@ -15,6 +15,7 @@ void TextBytes::Grow(std::size_t needed, SpareTextMemory& spare) {
   std::copy_n(data(), size_, grown.get());
   if (outside_) spare.Keep(std::move(outside_), capacity_);
   outside_ = std::move(grown);
+  data_ = outside_.get();
   capacity_ = capacity;
 }
 

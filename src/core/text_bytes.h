@@ -1,7 +1,8 @@
 // TextBytes: the bytes of one text, held in the object itself up to
-// kInlineBytes (the names and paths of a run) and in host memory of their own
-// beyond that. A text made, extended and released over and over (the name
-// of each file) so takes no host memory in the steady state.
+// kInlineBytes (the names and paths of a run, also in a directory six levels
+// deep) and in host memory of their own beyond that. A text made, extended
+// and released over and over (the name of each file) so takes no host memory
+// in the steady state, nor the work of taking and giving it back.
 #pragma once
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace morvalen {
 
 class TextBytes {
  public:
-  static constexpr std::size_t kInlineBytes = 64;
+  static constexpr std::size_t kInlineBytes = 192;  // as a file entry's path
   static constexpr std::size_t kShortBytes = 16;
 
   TextBytes() = default;
@@ -32,6 +33,7 @@ class TextBytes {
   TextBytes& operator=(TextBytes&& other) noexcept {
     if (this != &other) {
       outside_.reset();
+      data_ = inside_.data();
       TakeFrom(other);
     }
     return *this;
@@ -46,10 +48,55 @@ class TextBytes {
   void Append(std::string_view more, SpareTextMemory& spare) {
     CopyBytes(Extend(more.size(), spare), more);
   }
+  // Drops the first `count` bytes, fewer than it holds: the rest moves to
+  // the front.
+  void DropFront(std::size_t count) {
+    char* const at = data();
+    if (!outside_ && size_ <= kShortBytes) {
+      // A short text (digits) moves by copies of fixed size through a
+      // buffer, without a call. The object holds more than count + 16
+      // bytes, so the copy stays within it; the bytes past the text's end
+      // are copied as they are.
+      static_assert(kInlineBytes >= 2 * kShortBytes);
+      std::array<char, kShortBytes> rest;
+      std::memcpy(rest.data(), at + count, kShortBytes);
+      std::memcpy(at, rest.data(), kShortBytes);
+    } else {
+      std::memmove(at, at + count, size_ - count);
+    }
+    size_ -= count;
+  }
+
+  // Takes the bytes of `other` and leaves it empty. This object holds no
+  // host memory of its own (new, moved from, or cleared).
+  void TakeFrom(TextBytes& other) {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (other.outside_) {
+      outside_ = std::move(other.outside_);
+      data_ = outside_.get();
+      other.data_ = other.inside_.data();
+    } else {
+      // A copy of fixed size without a call: the first 16 bytes for a short
+      // text (digits), else the whole buffer; the bytes past the text's end
+      // are copied as they are.
+      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
+      if (size_ > kShortBytes) {
+        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
+                    kInlineBytes - kShortBytes);
+      }
+    }
+    other.size_ = 0;
+    other.capacity_ = kInlineBytes;
+  }
+
   // No bytes; host memory of its own goes to `spare`.
   void Clear(SpareTextMemory& spare) {
-    if (outside_) spare.Keep(std::move(outside_), capacity_);
-    capacity_ = kInlineBytes;
+    if (outside_) {
+      spare.Keep(std::move(outside_), capacity_);
+      capacity_ = kInlineBytes;
+      data_ = inside_.data();
+    }
     size_ = 0;
   }
 
@@ -81,37 +128,20 @@ class TextBytes {
     }
   }
 
-  char* data() { return outside_ ? outside_.get() : inside_.data(); }
-  const char* data() const { return outside_ ? outside_.get() : inside_.data(); }
+  char* data() { return data_; }
+  const char* data() const { return data_; }
 
   // Moves the bytes to host memory of their own with room for `needed`:
   // the spare memory when it is large enough, else new (out of line: a
   // run's names mostly fit in the object).
   void Grow(std::size_t needed, SpareTextMemory& spare);
 
-  // Takes the bytes of `other` and leaves it empty.
-  void TakeFrom(TextBytes& other) {
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (other.outside_) {
-      outside_ = std::move(other.outside_);
-    } else {
-      // A copy of fixed size without a call: the first 16 bytes for a short
-      // text (digits), else the whole buffer; the bytes past the text's end
-      // are copied as they are.
-      std::memcpy(inside_.data(), other.inside_.data(), kShortBytes);
-      if (size_ > kShortBytes) {
-        std::memcpy(inside_.data() + kShortBytes, other.inside_.data() + kShortBytes,
-                    kInlineBytes - kShortBytes);
-      }
-    }
-    other.size_ = 0;
-    other.capacity_ = kInlineBytes;
-  }
-
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
+  // Where the bytes are: outside_ when it holds them, else inside_. Kept
+  // with them, so that reading a text asks nothing; a move sets it anew.
+  char* data_ = inside_.data();
   std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
 };
 

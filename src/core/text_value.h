@@ -39,18 +39,17 @@ class Text {
   // fields it has instead of clearing the whole object first.)
   Text() noexcept {}
 
-  // Copies bytes whose cost has already been taken from `space`. Use
-  // NewText (text_space.h), which takes the cost and raises error 14.
+  // Copies bytes, at least one, whose cost has already been taken from
+  // `space`. Use NewText (text_space.h), which takes the cost, raises error
+  // 14 and makes no bytes the empty text.
   Text(NearData& space, std::string_view bytes)
-      : space_(&space), bytes_(bytes, space.spareTextMemory()) {
-    if (bytes_.empty()) space_ = nullptr;
-  }
+      : space_(&space), bytes_(bytes, space.spareTextMemory()) {}
 
-  // Makes this empty text hold `bytes`, whose cost has already been taken
-  // from `space`, where it is kept. Use NewTextInto (text_space.h).
+  // Makes this empty text hold `bytes`, at least one, whose cost has already
+  // been taken from `space`, where it is kept. Use NewTextInto (text_space.h).
   void Store(NearData& space, std::string_view bytes) {
     bytes_.Append(bytes, space.spareTextMemory());
-    if (!bytes_.empty()) space_ = &space;
+    space_ = &space;
   }
 
   Text(const Text&) = delete;
@@ -67,31 +66,58 @@ class Text {
   }
   ~Text() { Release(); }
 
+  // This empty text takes the bytes of `other` and leaves it empty: a move
+  // without the release of what this text held, since it holds nothing.
+  void TakeFrom(Text& other) {
+    space_ = std::exchange(other.space_, nullptr);
+    bytes_.TakeFrom(other.bytes_);
+  }
+
   std::string_view bytes() const { return bytes_.view(); }
   std::int16_t length() const { return static_cast<std::int16_t>(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
 
   // Appends bytes to a stored (non-empty) text, taking their cost from its
-  // area. False, and nothing changed, when they do not fit.
+  // area. False, and nothing changed, when they do not fit. (Every caller
+  // appends to a text it has seen hold bytes, so its area is not asked for.)
   bool Append(std::string_view more) {
-    if (space_ == nullptr || !space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
+    if (!space_->Take(static_cast<std::uint32_t>(more.size()))) return false;
     bytes_.Append(more, space_->spareTextMemory());
     return true;
+  }
+
+  // How dropping the first bytes of a stored text went (DropFront).
+  enum class Dropped : std::uint8_t { kDone, kNoRoom, kSpaceCorrupt };
+
+  // Leaves a stored text without its first `count` bytes, fewer than it
+  // holds, where it lies. The space is taken and given back as a new text of
+  // the rest and this text's release would: the rest's cost is taken first
+  // (kNoRoom, and nothing changed, when it does not fit), then this text's
+  // own cost is given back (kSpaceCorrupt when the area's bookkeeping does
+  // not agree; the text then holds the rest).
+  Dropped DropFront(std::size_t count) {
+    const auto length = static_cast<std::uint32_t>(bytes_.size());
+    if (!space_->Take(length - static_cast<std::uint32_t>(count) + kTextOverhead)) {
+      return Dropped::kNoRoom;
+    }
+    bytes_.DropFront(count);
+    return space_->Give(length + kTextOverhead) ? Dropped::kDone : Dropped::kSpaceCorrupt;
   }
 
   // Gives the text's space back and leaves it the empty text. Returns false
   // when the area's bookkeeping does not agree (see text_space.h).
   bool Release() {
     // A text without an area holds nothing: the empty text, or one moved from.
+    // One with an area holds at least one byte, so its cost is its length + 4.
     if (space_ == nullptr) return true;
-    const bool consistent = space_->Give(TextCost(bytes_.size()));
+    const bool consistent = space_->Give(static_cast<std::uint32_t>(bytes_.size()) + kTextOverhead);
     bytes_.Clear(space_->spareTextMemory());
     space_ = nullptr;
     return consistent;
   }
 
  private:
-  NearData* space_ = nullptr;
+  NearData* space_ = nullptr;  // none: the empty text; else at least one byte
   TextBytes bytes_;
 };
 
@@ -137,7 +163,7 @@ class TextArg {
   // The same, moved straight into `target`, which must be empty.
   void TakeOverInto(Text& target) {
     view_ = {};
-    target = std::move(*temporary_);
+    target.TakeFrom(*temporary_);
     temporary_ = nullptr;
   }
   // Releases a temporary argument now ("the text is released as soon as the

@@ -53,61 +53,64 @@ constexpr NameSites kCloseNameSites{kMainCloseZeroPad,          kMainCloseAssign
                                     kMainCloseConcatDigits,     kMainCloseConcatSuffix};
 
 // digits := ZeroPad(FileIndex, 3); name := ((TEMP + "\_T") + digits) + ".TMP".
-Text BuildName(Runtime& rt, const ProgramVariables& v, TextVariable& digits,
-               const NameSites& sites) {
-  SetCallSite(rt, sites.zeroPad);
+// (Made part of each pass, as the program has the sequence at two places of
+// its code: there the sites are constants and no call is made.)
+[[gnu::always_inline]] inline Text BuildName(Runtime& rt, CallSiteSlot& site,
+                                             const ProgramVariables& v, TextVariable& digits,
+                                             const NameSites& sites) {
+  site.Set(sites.zeroPad);
   Text padded = ZeroPad(rt, v.fileIndex, kDigitsWidth);
-  SetCallSite(rt, sites.assignDigits);
+  site.Set(sites.assignDigits);
   AssignText(rt, std::move(padded), digits);
   // Each concatenation's left text is the temporary made so far, which
   // stays where it is kept.
-  SetCallSite(rt, sites.environment);
+  site.Set(sites.environment);
   Text name = EnvironmentValue(rt, "TEMP");
-  SetCallSite(rt, sites.concatPrefix);
+  site.Set(sites.concatPrefix);
   ConcatOnto(rt, name, "\\_T");
-  SetCallSite(rt, sites.concatDigits);
+  site.Set(sites.concatDigits);
   ConcatOnto(rt, name, digits);
-  SetCallSite(rt, sites.concatSuffix);
+  site.Set(sites.concatSuffix);
   ConcatOnto(rt, name, ".TMP");
   return name;
 }
 
-void ReadFileCount(Runtime& rt, ProgramVariables& v) {
-  SetCallSite(rt, kMainInputItems);
+void ReadFileCount(Runtime& rt, CallSiteSlot& site, ProgramVariables& v) {
+  site.Set(kMainInputItems);
   InputItems(rt, std::string_view{}, kCountItemList);
-  SetCallSite(rt, kMainTakeInputInteger);
+  site.Set(kMainTakeInputInteger);
   TakeInputInteger(rt, v.fileCount);
-  SetCallSite(rt, kMainEndInput);
+  site.Set(kMainEndInput);
   EndInput(rt);
 }
 
-void OpenPass(Runtime& rt, ProgramVariables& v) {
+void OpenPass(Runtime& rt, CallSiteSlot& site, ProgramVariables& v) {
   CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
-    SetCallSite(rt, kMainPrintProgressNumber);
+    site.Set(kMainPrintProgressNumber);
     PrintIntegerAdjacent(rt, kProgressNumber);
-    SetCallSite(rt, kMainPrintFileIndex);
+    site.Set(kMainPrintFileIndex);
     PrintIntegerEndOfLine(rt, v.fileIndex);
-    Text name = BuildName(rt, v, v.openDigits, kOpenNameSites);
-    SetCallSite(rt, kMainOpenFile);
+    Text name = BuildName(rt, site, v, v.openDigits, kOpenNameSites);
+    site.Set(kMainOpenFile);
     OpenFile(rt, std::move(name), v.fileIndex, kRecordLength, kRandomMode);
     CountedLoop(v.recordIndex, 1, 3, [&] {
-      SetCallSite(rt, kMainOpenWriteRecord);
+      site.Set(kMainOpenWriteRecord);
       WriteRecord(rt, v.fileIndex, std::int32_t{v.recordIndex}, v.testRecord);
     });
   });
 }
 
-void ClosePass(Runtime& rt, ProgramVariables& v) {
+void ClosePass(Runtime& rt, CallSiteSlot& site, ProgramVariables& v) {
   CountedLoop(v.fileIndex, 1, v.fileCount, [&] {
     CountedLoop(v.recordIndex, 4, 6, [&] {
-      SetCallSite(rt, kMainCloseWriteRecord);
+      site.Set(kMainCloseWriteRecord);
       WriteRecord(rt, v.fileIndex, std::int32_t{v.recordIndex}, v.testRecord);
     });
     const std::array<std::int16_t, 1> closeList{v.fileIndex};
-    SetCallSite(rt, kMainCloseFiles);
+    site.Set(kMainCloseFiles);
     CloseFiles(rt, closeList);
-    Text name = BuildName(rt, v, v.closeDigits, kCloseNameSites);
-    SetCallSite(rt, kMainDeleteFiles);
+    Text name = BuildName(rt, site, v, v.closeDigits, kCloseNameSites);
+    site.Set(kMainDeleteFiles);
     DeleteFiles(rt, std::move(name));
   });
 }
@@ -118,10 +121,12 @@ void MainProcedure(Runtime& rt) {
   // The program's variables: they live until the run ends, which happens
   // before this procedure would come back.
   ProgramVariables variables;
-  ReadFileCount(rt, variables);
-  OpenPass(rt, variables);
-  ClosePass(rt, variables);
-  SetCallSite(rt, kMainEndProgram);
+  // The main procedure is current for the whole run (start-up made it so).
+  CallSiteSlot site(rt);
+  ReadFileCount(rt, site, variables);
+  OpenPass(rt, site, variables);
+  ClosePass(rt, site, variables);
+  site.Set(kMainEndProgram);
   EndProgram(rt);
 }
 

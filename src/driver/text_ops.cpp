@@ -3,8 +3,12 @@
 
 namespace morvalen::text_ops_detail {
 
-void StoreCopy(Runtime& rt, Text& text, std::string_view bytes) {
-  NewTextInto(rt, text, bytes);
+void AssignCopy(Runtime& rt, std::string_view bytes, TextVariable& variable) {
+  // The copy is ready before the old text goes, so a variable assigned to
+  // itself keeps its bytes.
+  Text incoming = NewText(rt, bytes);
+  ReleaseChecked(rt, variable.storage());
+  variable.storage() = std::move(incoming);
 }
 
 }  // namespace morvalen::text_ops_detail

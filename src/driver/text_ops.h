@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ Text IntegerText(Runtime& rt, std::int16_t value);
 
 // The text without the blanks (20h only) at its start. Raises 14.
 Text TrimLeadingBlanks(Runtime& rt, TextArg text);
+
+// TrimLeadingBlanks of a temporary text that the caller keeps in `text`: the
+// result is left there, so nothing of the text moves. The same checks,
+// costs, errors and releases as TrimLeadingBlanks(rt, std::move(text)).
+void TrimLeadingBlanksInPlace(Runtime& rt, Text& text);
 
 // The number of bytes of the text, 0 to 32767.
 std::int16_t TextLength(Runtime& rt, TextArg text);
@@ -108,8 +115,31 @@ inline Text JoinedText(Runtime& rt, TextArg& left, TextArg& right) {
   return result;
 }
 
-// `text`, empty, becomes a new text of `bytes`. Raises 14.
-void StoreCopy(Runtime& rt, Text& text, std::string_view bytes);
+// Four bytes of `bytes` from `at`, as one word.
+inline std::uint32_t WordAt(std::string_view bytes, std::size_t at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return word;
+}
+
+// Whether `name` is `last`, the name looked up last. A name of 4 to 8 bytes
+// ("TEMP") is compared as its first and its last four bytes, which overlap
+// when it is shorter than 8: two compares without a call.
+inline bool SameName(std::string_view name, std::string_view last) {
+  if (name.size() != last.size()) return false;
+  if (name.size() < 4 || name.size() > 8) return name == last;
+  const std::size_t end = name.size() - 4;
+  return WordAt(name, 0) == WordAt(last, 0) && WordAt(name, end) == WordAt(last, end);
+}
+
+// Finds the first entry of `name` (not empty) in the environment block and
+// keeps in rt.environment (EnvironmentLookup) where it stands, or that there
+// is none. Raises 5 first for a name holding a blank or "=", unless the name
+// is `checked` already.
+void LookUpEntry(Runtime& rt, std::string_view name, bool checked);
+
+// AssignText of a variable or constant: a copy of `bytes`. Raises 14.
+void AssignCopy(Runtime& rt, std::string_view bytes, TextVariable& variable);
 
 }  // namespace text_ops_detail
 
@@ -117,6 +147,24 @@ inline Text TrimLeadingBlanks(Runtime& rt, TextArg text) {
   const std::size_t first = text.bytes().find_first_not_of(' ');
   return first == 0 && text.temporary() ? text.TakeOver()
                                         : text_ops_detail::TrimmedCopy(rt, text, first);
+}
+
+inline void TrimLeadingBlanksInPlace(Runtime& rt, Text& text) {
+  const std::size_t first = text.bytes().find_first_not_of(' ');
+  if (first == 0) return;
+  if (first == std::string_view::npos) {
+    // No byte stays: the result is the empty text, and the text is released.
+    ReleaseChecked(rt, text);
+    return;
+  }
+  switch (text.DropFront(first)) {
+    case Text::Dropped::kDone:
+      return;
+    case Text::Dropped::kNoRoom:
+      RaiseOutOfStringSpace(rt);
+    case Text::Dropped::kSpaceCorrupt:
+      RaiseStringSpaceCorrupt(rt);
+  }
 }
 
 inline std::int16_t TextLength(Runtime& rt, TextArg text) {
@@ -130,12 +178,12 @@ inline Text RepeatFirstChar(Runtime& rt, std::int16_t count, TextArg text) {
   if (count < 0) RaiseError(rt, error::kIllegalFunctionCall);
   const auto length = static_cast<std::size_t>(count);
   const char first = text.bytes().front();
-  // A short run of bytes (a pad) is made on the stack.
+  // A short run of bytes (a pad) is made on the stack: the whole buffer is
+  // filled, a fixed-size store, and the first `length` bytes are taken.
   std::array<char, 16> shortRun;
-  Text result = length <= shortRun.size()
-                    ? NewText(rt, std::string_view(shortRun.data(),
-                                                   std::fill_n(shortRun.data(), length, first)))
-                    : NewText(rt, std::string(length, first));
+  shortRun.fill(first);
+  Text result = length <= shortRun.size() ? NewText(rt, std::string_view(shortRun.data(), length))
+                                          : NewText(rt, std::string(length, first));
   ConsumeChecked(rt, text);
   return result;
 }
@@ -149,9 +197,10 @@ inline Text ConcatText(Runtime& rt, TextArg left, TextArg right) {
 inline void ConcatOnto(Runtime& rt, Text& left, TextArg right) {
   text_ops_detail::RefuseOverlongJoin(rt, left.bytes().size(), right.bytes().size());
   if (left.empty()) {
-    // As ConcatText with an empty left text: a new text of the right bytes
-    // (out of line, so that the usual case stays small).
-    text_ops_detail::StoreCopy(rt, left, right.bytes());
+    // As ConcatText with an empty left text: a new text of the right bytes,
+    // made where the left text is kept (ZeroPad's pad is empty for a number
+    // of the full width).
+    NewTextInto(rt, left, right.bytes());
   } else if (!left.Append(right.bytes())) {
     RaiseOutOfStringSpace(rt);
   }
@@ -167,15 +216,34 @@ inline void AssignText(Runtime& rt, TextArg text, TextVariable& variable) {
     text.TakeOverInto(variable.storage());
     return;
   }
-  // A copy is ready before the old text goes, so a variable assigned to
-  // itself keeps its bytes.
-  Text incoming = NewText(rt, text.bytes());
-  ReleaseChecked(rt, variable.storage());
-  variable.storage() = std::move(incoming);
+  // A variable or constant is copied (out of line: the program assigns
+  // only temporaries).
+  text_ops_detail::AssignCopy(rt, text.bytes(), variable);
 }
 
 inline void ReleaseText(Runtime& rt, TextVariable& variable) {
   ReleaseChecked(rt, variable.storage());
+}
+
+inline Text EnvironmentValue(Runtime& rt, TextArg name) {
+  const std::string_view wanted = name.bytes();
+  if (wanted.empty()) RaiseError(rt, error::kIllegalFunctionCall);
+  // The block does not change during a run, so the name looked up last is
+  // found where it was (and it passed the check of its bytes then); the
+  // block is still compared, so that one handed over anew is searched.
+  const EnvironmentLookup& last = rt.environment;
+  const bool sameName = text_ops_detail::SameName(wanted, last.name);
+  if (!sameName) text_ops_detail::LookUpEntry(rt, wanted, false);
+  const std::span<const std::string> block = rt.dos().Environment();
+  if (last.block != block.data() || last.entries != block.size()) {
+    text_ops_detail::LookUpEntry(rt, wanted, true);
+  }
+  // A missing variable is the empty text.
+  Text result = last.entry < block.size()
+                    ? NewText(rt, std::string_view(block[last.entry]).substr(wanted.size() + 1))
+                    : Text{};
+  ConsumeChecked(rt, name);
+  return result;
 }
 
 }  // namespace morvalen

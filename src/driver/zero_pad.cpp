@@ -31,33 +31,35 @@ static_assert(SitesAscendInZeroPadsCode());
 
 Text ZeroPad(Runtime& rt, std::int16_t value, std::int16_t width) {
   ProcedureScope current(rt.errors, Procedure::kZeroPad);
+  CallSiteSlot site(rt);
   // The two locals start empty; if an error unwinds through here they are
   // released with the rest of the run's temporaries.
   TextVariable trimmed;
   TextVariable result;
 
-  SetCallSite(rt, kZeroPadIntegerText);
+  site.Set(kZeroPadIntegerText);
   Text number = IntegerText(rt, value);
-  SetCallSite(rt, kZeroPadTrimLeadingBlanks);
-  Text trimmedNumber = TrimLeadingBlanks(rt, std::move(number));
-  SetCallSite(rt, kZeroPadAssignTrimmed);
-  AssignText(rt, std::move(trimmedNumber), trimmed);
+  // The number's text is trimmed where it is kept, and taken over from there.
+  site.Set(kZeroPadTrimLeadingBlanks);
+  TrimLeadingBlanksInPlace(rt, number);
+  site.Set(kZeroPadAssignTrimmed);
+  AssignText(rt, std::move(number), trimmed);
 
-  SetCallSite(rt, kZeroPadTextLength);
+  site.Set(kZeroPadTextLength);
   const auto padLength = static_cast<std::int16_t>(width - TextLength(rt, trimmed));
 
-  SetCallSite(rt, kZeroPadRepeatFirstChar);
+  site.Set(kZeroPadRepeatFirstChar);
   Text pad = RepeatFirstChar(rt, padLength, "0");
-  SetCallSite(rt, kZeroPadConcatText);
+  site.Set(kZeroPadConcatText);
   ConcatOnto(rt, pad, trimmed);
-  SetCallSite(rt, kZeroPadAssignResult);
+  site.Set(kZeroPadAssignResult);
   AssignText(rt, std::move(pad), result);
 
-  SetCallSite(rt, kZeroPadReleaseTrimmed);
+  site.Set(kZeroPadReleaseTrimmed);
   ReleaseText(rt, trimmed);
-  SetCallSite(rt, kZeroPadCopyResult);
+  site.Set(kZeroPadCopyResult);
   Text returned = NewText(rt, result.bytes());
-  SetCallSite(rt, kZeroPadReleaseResult);
+  site.Set(kZeroPadReleaseResult);
   ReleaseText(rt, result);
   return returned;
 }

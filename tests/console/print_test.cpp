@@ -38,6 +38,14 @@ TEST(PrintItems, ItemBytesOnARedirectedStandardOutput) {
       {"largest long", [](Runtime& rt) { PrintLongEndOfLine(rt, INT32_MAX); }, " 2147483647 \r\n"},
       {"text as it is", [](Runtime& rt) { PrintTextAdjacent(rt, "ab\tc"); }, "ab\tc"},
       {"zone from 0", [](Runtime& rt) { PrintTextNextZone(rt, "x"); }, "x" + std::string(13, ' ')},
+      // The tab stop is found from the column the text's own bytes reached
+      // (column 11: to 17), and the next zone from there (column 18: to 29).
+      {"tab after ten bytes",
+       [](Runtime& rt) {
+         PrintTextAdjacent(rt, "abcdefghij\t");
+         PrintTextNextZone(rt, "x");
+       },
+       "abcdefghij\tx" + std::string(11, ' ')},
   };
   for (const Case& c : cases) {
     ConsoleRig rig({.output = true});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_codes.h"
 #include "core/runtime.h"
 #include "core/text_space.h"
 #include "support/raised_code.h"
@@ -42,6 +43,68 @@ TEST_F(TextOpsTest, TrimLeadingBlanksRemovesOnlyLeadingSpaces) {
     EXPECT_EQ(TrimLeadingBlanks(rt, NewText(rt, input)).bytes(), expected) << input;
   }
   EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+// TrimLeadingBlanksInPlace is TrimLeadingBlanks of a temporary, with the
+// result left where the caller keeps it: the same result, error and space
+// used, also for a space without room for the rest beside the text and for
+// a space whose bookkeeping does not agree with the text.
+TEST(TrimLeadingBlanksInPlace, DoesWhatTrimLeadingBlanksOfATemporaryDoes) {
+  struct Case {
+    std::string text;
+    std::uint32_t room;
+    ErrorCode error = 0;
+    std::uint32_t lost = 0;  // taken out of the space's count behind the text's back
+  };
+  const std::string longText = "  " + std::string(100, 'x');
+  const std::vector<Case> cases = {
+      {" 1", kNearDataCapacity},
+      {"   ab  ", kNearDataCapacity},
+      {"ab", kNearDataCapacity},
+      {"   ", kNearDataCapacity},
+      {"", kNearDataCapacity},
+      {" 12345678901234", kNearDataCapacity},   // a short text, to its last byte
+      {" 123456789012345", kNearDataCapacity},  // one byte past the short ones
+      {longText, kNearDataCapacity},
+      {" 1", TextCost(2) + TextCost(1) - 1, 14},  // no room for "1" beside " 1"
+      {" 1", TextCost(2) + TextCost(1)},
+      {"   ", TextCost(3)},
+      {"ab", TextCost(2)},  // nothing to trim: no room is needed beside it
+      // The release of the untrimmed text finds less in use than it costs.
+      {" 1", kNearDataCapacity, message::kStringSpaceCorrupt, TextCost(2)},
+      {" 1", kNearDataCapacity, 0, TextCost(1)},
+      {"   ", kNearDataCapacity, message::kStringSpaceCorrupt, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        "'" + c.text + "' in " + std::to_string(c.room) + " less " + std::to_string(c.lost);
+    ScriptedMachine copyMachine;
+    Runtime copy(copyMachine, c.room);
+    Text copied;
+    const ErrorCode copyError = RaisedCode([&] {
+      Text text = NewText(copy, c.text);
+      static_cast<void>(copy.nearData.Give(c.lost));
+      copied = TrimLeadingBlanks(copy, std::move(text));
+    });
+
+    ScriptedMachine inPlaceMachine;
+    Runtime inPlace(inPlaceMachine, c.room);
+    Text kept;
+    const ErrorCode inPlaceError = RaisedCode([&] {
+      kept = NewText(inPlace, c.text);
+      static_cast<void>(inPlace.nearData.Give(c.lost));
+      TrimLeadingBlanksInPlace(inPlace, kept);
+    });
+
+    EXPECT_EQ(copyError, c.error) << what;
+    EXPECT_EQ(inPlaceError, copyError) << what;
+    if (copyError == 0) {
+      EXPECT_EQ(kept.bytes(), copied.bytes()) << what;
+    } else {
+      static_cast<void>(kept.Release());  // what the unwinding of the caller gives back
+    }
+    EXPECT_EQ(inPlace.nearData.used(), copy.nearData.used()) << what;
+  }
 }
 
 TEST_F(TextOpsTest, RepeatFirstCharChecksTextBeforeCount) {
@@ -256,12 +319,44 @@ TEST(EnvironmentValueTest, EachNameAskedAgainHasItsOwnValue) {
   ScriptedMachine machine({.environment = {"PATH=C:\\", "TEMPDIR=X", "TEMP=A", "TEMP=B"}});
   Runtime rt(machine);
   const std::vector<std::pair<std::string, std::string>> asked = {
-      {"TEMP", "A"}, {"TEMP", "A"}, {"PATH", "C:\\"}, {"TEMP", "A"}, {"TEMPDIR", "X"}, {"NONE", ""},
-      {"NONE", ""},  {"TEMP", "A"}, {"TEMPDIR", "X"}, {"TEM", ""},   {"PATH", "C:\\"},
+      {"TEMP", "A"},
+      {"TEMP", "A"},
+      {"PATH", "C:\\"},
+      {"TEMP", "A"},
+      {"TEMPDIR", "X"},
+      {"NONE", ""},
+      {"NONE", ""},
+      {"TEMP", "A"},
+      {"TEMPDIR", "X"},
+      {"TEM", ""},
+      {"PATH", "C:\\"},
+      // A name of the same length as the last, alike but for one byte.
+      {"PATX", ""},
+      {"TEMP", "A"},
+      {"TEMQ", ""},
+      {"TEMPDIS", ""},
+      {"TEMPDIR", "X"},
+      {"SEMPDIR", ""},
   };
   for (const auto& [name, value] : asked) {
     EXPECT_EQ(EnvironmentValue(rt, std::string_view(name)).bytes(), value) << name;
   }
+  EXPECT_EQ(rt.nearData.used(), 0u);
+}
+
+// The name asked last is found where it was only in the same block: a
+// block handed over anew, with other entries or the same number of them, is
+// searched again.
+TEST(EnvironmentValueTest, ABlockHandedOverAnewIsSearchedAgain) {
+  ScriptedMachine machine({.environment = {"TEMP=A"}});
+  Runtime rt(machine);
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "A");
+  machine.faults().HandEnvironment({"PATH=C:\\", "TEMP=B"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "B");
+  machine.faults().HandEnvironment({"TEMP=C", "PATH=C:\\"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "C");
+  machine.faults().HandEnvironment({"PATH=C:\\"});
+  EXPECT_EQ(EnvironmentValue(rt, "TEMP").bytes(), "");
   EXPECT_EQ(rt.nearData.used(), 0u);
 }
 

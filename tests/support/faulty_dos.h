@@ -10,7 +10,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/dos.h"
@@ -47,6 +49,9 @@ class FaultyDos final : public Dos {
   // At most `count` files open at once through this layer (the standard
   // handles not counted): a create or open beyond fails with error 4.
   void CapHandles(std::size_t count) { handleCap_ = count; }
+  // From now on the environment block is `block`, a block of its own, in
+  // place of the one DOS gave (as a block handed over anew).
+  void HandEnvironment(std::vector<std::string> block) { environment_ = std::move(block); }
   // Forgets every fault and every count.
   void Clear();
 
@@ -85,7 +90,9 @@ class FaultyDos final : public Dos {
   DosStatus FindFirst(std::string_view pattern, std::uint16_t attributes) override;
   DosStatus FindNext() override;
   ExtendedError GetExtendedError() override;
-  std::span<const std::string> Environment() override { return inner_.Environment(); }
+  std::span<const std::string> Environment() override {
+    return environment_ ? std::span<const std::string>(*environment_) : inner_.Environment();
+  }
   bool StdoutFailed() override { return inner_.StdoutFailed(); }
   void BeginStep() override { inner_.BeginStep(); }
   void EndStep() override { inner_.EndStep(); }
@@ -126,6 +133,7 @@ class FaultyDos final : public Dos {
   std::optional<std::size_t> handleCap_;
   std::set<Handle> opened_;
   std::optional<DosError> injected_;  // the last failure was ours: what 59h reports
+  std::optional<std::vector<std::string>> environment_;  // HandEnvironment's block
 };
 
 }  // namespace morvalen::machine
