@@ -139,10 +139,11 @@ class TextBytes {
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineBytes;
   std::unique_ptr<char[]> outside_;
+  std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
   // Where the bytes are: outside_ when it holds them, else inside_. Kept
   // with them, so that reading a text asks nothing; a move sets it anew.
+  // (Declared after inside_, which it points into from the start.)
   char* data_ = inside_.data();
-  std::array<char, kInlineBytes> inside_;  // only the first size_ bytes are set
 };
 
 }  // namespace morvalen
