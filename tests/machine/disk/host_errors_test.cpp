@@ -169,6 +169,12 @@ TEST(HostErrors, AFullDiskGivesAShortWriteCount) {
   ASSERT_TRUE(written);
   EXPECT_GT(written.value, 0);
   EXPECT_LT(written.value, block.size());
+  // The host write that found the disk full is the one the host's line
+  // names, also when the writes before it wrote part of the block.
+  const auto& failed = machine.host().lastFailedCall();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->name, "write");
+  EXPECT_EQ(failed->hostErrno, ENOSPC);
   const auto more = dos.Write(created.value, std::span(block).first(100));
   ASSERT_TRUE(more);  // no error, nothing written
   EXPECT_EQ(more.value, 0);
