@@ -85,8 +85,9 @@ DosResult<std::uint16_t> HostDos::WriteRest(OpenFile& file, std::span<const std:
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) break;
+    // A full disk (also after part of the bytes were written) is noted as
+    // the failed host call and comes back as a short count.
     const int hostErrno = errno;
-    if (done > 0 && (hostErrno == ENOSPC || hostErrno == EDQUOT)) break;
     const Failure failure = HostFailed(hostErrno, HostActivity::kWriting, !file.charDevice,
                                        file.drive, attempt, HostCall{"write", {}});
     if (failure.shortCount) break;

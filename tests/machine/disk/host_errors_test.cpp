@@ -36,26 +36,33 @@ TEST(HostErrors, MissingPiecesOfAPath) {
 }
 
 TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
-  const auto makeLocked = [](ScriptedMachine& machine) {
-    machine.WriteFile("LOCKED.TMP", "keep");
-    std::filesystem::permissions(
-        machine.HostPath("LOCKED.TMP"),
-        std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  const auto makeLocked = [](ScriptedMachine& machine, const char* name) {
+    machine.WriteFile(name, "keep");
+    std::filesystem::permissions(machine.HostPath(name), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read);
   };
   enum class Call : std::uint8_t { kOpenBoth, kOpenWrite, kCreate, kDelete };
+  enum class Beside : std::uint8_t {
+    kNothing,
+    kCaseTwin,   // a writable "locked.tmp" beside it: the exact entry still decides
+    kLowerOnly,  // the locked file is "locked.tmp" alone, found ignoring case
+  };
   const struct {
     Call call;
-    bool caseTwin;  // a writable "locked.tmp" beside it: the exact entry still decides
+    Beside beside;
   } refused[] = {
-      {Call::kOpenBoth, false}, {Call::kOpenWrite, false}, {Call::kCreate, false},
-      {Call::kDelete, false},   {Call::kOpenBoth, true},   {Call::kCreate, true},
-      {Call::kDelete, true},
+      {Call::kOpenBoth, Beside::kNothing},  {Call::kOpenWrite, Beside::kNothing},
+      {Call::kCreate, Beside::kNothing},    {Call::kDelete, Beside::kNothing},
+      {Call::kOpenBoth, Beside::kCaseTwin}, {Call::kCreate, Beside::kCaseTwin},
+      {Call::kDelete, Beside::kCaseTwin},   {Call::kOpenBoth, Beside::kLowerOnly},
+      {Call::kCreate, Beside::kLowerOnly},  {Call::kDelete, Beside::kLowerOnly},
   };
   for (const auto& c : refused) {
-    SCOPED_TRACE(static_cast<int>(c.call) + (c.caseTwin ? 10 : 0));
+    SCOPED_TRACE(static_cast<int>(c.call) + 10 * static_cast<int>(c.beside));
     ScriptedMachine machine;
-    if (c.caseTwin) machine.WriteFile("locked.tmp", "twin");
-    makeLocked(machine);
+    if (c.beside == Beside::kCaseTwin) machine.WriteFile("locked.tmp", "twin");
+    const char* locked = c.beside == Beside::kLowerOnly ? "locked.tmp" : "LOCKED.TMP";
+    makeLocked(machine, locked);
     Dos& dos = machine.dos();
     DosError error = DosError::kNone;
     switch (c.call) {
@@ -74,14 +81,14 @@ TEST(HostErrors, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
     }
     EXPECT_EQ(error, DosError::kAccessDenied);
     EXPECT_EQ(dos.GetExtendedError().error, DosError::kAccessDenied);
-    EXPECT_EQ(machine.ReadFile("LOCKED.TMP"), "keep");
-    if (c.caseTwin) {
+    EXPECT_EQ(machine.ReadFile(locked), "keep");
+    if (c.beside == Beside::kCaseTwin) {
       EXPECT_EQ(machine.ReadFile("locked.tmp"), "twin");
     }
   }
 
   ScriptedMachine machine;
-  makeLocked(machine);
+  makeLocked(machine, "LOCKED.TMP");
   Dos& dos = machine.dos();
   const auto reading = dos.Open("C:\\LOCKED.TMP", 0x00);
   ASSERT_TRUE(reading);
@@ -162,6 +169,12 @@ TEST(HostErrors, AFullDiskGivesAShortWriteCount) {
   ASSERT_TRUE(written);
   EXPECT_GT(written.value, 0);
   EXPECT_LT(written.value, block.size());
+  // The host write that found the disk full is the one the host's line
+  // names, also when the writes before it wrote part of the block.
+  const auto& failed = machine.host().lastFailedCall();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->name, "write");
+  EXPECT_EQ(failed->hostErrno, ENOSPC);
   const auto more = dos.Write(created.value, std::span(block).first(100));
   ASSERT_TRUE(more);  // no error, nothing written
   EXPECT_EQ(more.value, 0);

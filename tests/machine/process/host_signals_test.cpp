@@ -1,8 +1,10 @@
 // What the signal handlers ask of the machine, in which order, and when: a
 // signal sent inside a signal section waits for its end; an abort, raised
 // by the code that runs, cannot wait, and puts the terminal back even from
-// inside a section (without writing out a state half changed). Each case
-// runs in a child process of its own, whose end is the signal's.
+// inside a section (without writing out a state half changed); once the
+// handling is detached, at the process's end, a signal asks nothing of the
+// machine. Each case runs in a child process of its own, whose end is the
+// signal's.
 #include "machine/process/host_signals.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ struct Case {
   bool inSection;
   std::string notes;  // M: the code went on after the raise
   int signal;
+  bool detached = false;  // the handling was detached before the raise
 };
 
 TEST(SignalHandlers, AnAbortPutsTheTerminalBackEvenInsideASection) {
@@ -50,6 +53,10 @@ TEST(SignalHandlers, AnAbortPutsTheTerminalBackEvenInsideASection) {
       {"abort inside a section", Raise::kAbort, true, "P", SIGABRT},
       {"SIGTERM outside a section", Raise::kTerminate, false, "WP", SIGTERM},
       {"SIGTERM inside a section waits for its end", Raise::kTerminate, true, "MWP", SIGTERM},
+      // At the process's end the client is gone: the signal ends the
+      // process as it would have, asking nothing of it.
+      {"SIGTERM after the detach", Raise::kTerminate, false, "", SIGTERM, true},
+      {"abort after the detach", Raise::kAbort, false, "", SIGABRT, true},
   };
   for (const Case& c : cases) {
     HostPipe notes = HostPipe::Make();
@@ -58,7 +65,8 @@ TEST(SignalHandlers, AnAbortPutsTheTerminalBackEvenInsideASection) {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       NotingClient client(notes.writing.fd());
-      const SignalHandling handling(client);
+      SignalHandling handling(client);
+      if (c.detached) handling.Detach();
       const auto raise = [&] {
         if (c.raise == Raise::kAbort) std::abort();
         std::raise(SIGTERM);
