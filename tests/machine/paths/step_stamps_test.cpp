@@ -4,6 +4,7 @@
 // stamps are dropped. A name found missing from a listing is looked for
 // again once the listing may hold it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +101,36 @@ TEST_P(StepStamps, ANameMissingInOneDirectoryIsLookedForInAnother) {
   EXPECT_EQ(index.CaseVariants(other.path().string(), "X.TXT", false), found);
   EXPECT_TRUE(index.CaseVariants(path, "X.TXT", false).empty());
   EXPECT_EQ(index.CaseVariants(other.path().string(), "X.TXT", false), found);
+}
+
+// An operation that has gone by exact names alone has taken in no report of
+// the watch yet. The reports it takes in later about a directory end what it
+// kept there before: the lstat of an entry (which the report may say is
+// gone) and the epoch under which a path resolved before is given again.
+TEST(StepStampsWatched, AReportTakenInLateInAStepEndsWhatTheStepKeptThere) {
+  const testing::TemporaryDirectory directory;
+  const std::string path = directory.path().string();
+  const fs::path file = directory.path() / "a.txt";
+  std::ofstream(file) << "x";
+  DirectoryIndex index(ChangeNotice::kWatch);
+  const std::optional<DirectoryStamp> before = index.StampOf(path);
+  ASSERT_TRUE(before);
+  if (!before->FromWatch()) GTEST_SKIP() << "no watch on this host";
+
+  index.BeginStep();
+  const std::uint64_t epoch = index.stepStampsEpoch();
+  struct stat info {};
+  ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+  std::string kept = file.string();
+  index.KeepStepEntry(kept, info);
+  fs::remove(file);
+  // The step's first answer that needs the watch takes the removal in.
+  const std::optional<DirectoryStamp> now = index.StepStamp(path);
+  ASSERT_TRUE(now);
+  EXPECT_NE(now, before);
+  EXPECT_NE(index.stepStampsEpoch(), epoch);
+  EXPECT_FALSE(index.TakeStepEntry(file.string()));
+  index.EndStep();
 }
 
 INSTANTIATE_TEST_SUITE_P(Notice, StepStamps, BothNotices(), NoticeName);

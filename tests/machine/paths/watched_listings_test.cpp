@@ -58,5 +58,38 @@ TEST(WatchedListing, ADirectoryRemovedAfterItWasLookedAtIsForgotten) {
   EXPECT_EQ(index.StampOf(gone.string()), again);
 }
 
+// The machine's own create is noted on the listing it went into, so that
+// the watch's echo of it leaves that listing alone. The note ends with the
+// listing: here the directory is gone before its echo is taken in, and the
+// listing made next, for another directory (which mostly takes the place in
+// memory the gone one had), takes in another process's change of the same
+// name.
+TEST(WatchedListing, AnOwnChangeNotedOnAListingEndsWithTheListing) {
+  const testing::TemporaryDirectory first;
+  const testing::TemporaryDirectory second;
+  const std::string gone = (first.path() / "D").string();
+  const std::string other = second.path().string();
+  fs::create_directory(gone);
+  DirectoryIndex index(ChangeNotice::kWatch);
+  index.BeginStep();
+  EXPECT_TRUE(index.CaseVariants(gone, "X", false).empty());
+  const std::optional<DirectoryStamp> listed = index.ListingStamp(gone);
+  ASSERT_TRUE(listed);
+  if (!listed->FromWatch()) GTEST_SKIP() << "no watch on this host";
+  std::ofstream(fs::path(gone) / "x") << "own";
+  index.NoteCreated(gone, "x");
+  // Another process removes the directory; the step, already up to date
+  // with the watch, finds it gone when it reads the listing again.
+  fs::remove_all(gone);
+  const DirectoryStamp elsewhere{};
+  EXPECT_TRUE(index.CaseVariants(gone, "X", false, &elsewhere).empty());
+  EXPECT_FALSE(index.ListingStamp(gone));
+  EXPECT_TRUE(index.CaseVariants(other, "X", false).empty());
+  index.EndStep();
+
+  std::ofstream(second.path() / "x") << "theirs";
+  EXPECT_EQ(index.CaseVariants(other, "X", false), std::vector<std::string>{"x"});
+}
+
 }  // namespace
 }  // namespace morvalen::machine
