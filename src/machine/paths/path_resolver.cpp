@@ -47,13 +47,6 @@ bool IsPlainName(std::string_view last) {
   return last != "." && last != "..";
 }
 
-// The device a path names, from the name behind its last separator: the
-// whole last component less a trailing dot, which leaves the part before
-// its first dot, the one a device is named by, as it is.
-std::optional<DosDevice> DeviceNamedBy(std::string_view name) {
-  return DosDeviceNamed(name);
-}
-
 bool IsHostDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -140,7 +133,9 @@ PathResolver::Parsed PathResolver::Parse(std::string_view dosPath, std::string& 
     parsed.deviceDirectory = lastParsed_->deviceDirectory;
     parsed.last = true;
     parsed.name = *name;
-    parsed.device = DeviceNamedBy(*name);
+    // The name behind the last separator, less a trailing dot, keeps the
+    // part before its first dot, the one a device is named by, as it is.
+    parsed.device = DosDeviceNamed(*name);
     parsed.source = dosPath;
     return parsed;
   }
@@ -456,7 +451,7 @@ bool PathResolver::RecallBehindLast(std::string_view dosPath, ResolvedPath& resu
   const std::optional<std::string_view> name = NameBehindLast(dosPath);
   if (!name) return false;
   result.drive = lastParsed_->drive;
-  result.device = DeviceNamedBy(*name);
+  result.device = DosDeviceNamed(*name);
   result.name = *name;
   Remembered& kept = *lastParsed_->remembered;
   if (!StillValid(kept, result)) {
